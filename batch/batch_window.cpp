@@ -1,0 +1,110 @@
+#include "batch/batch_window.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/cp1251.h"
+
+namespace ls::batch {
+namespace {
+
+std::string ForTerminal(BytesView text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\r' ? '\n' : text[i];
+  }
+  return cp1251::ToUtf8(out);
+}
+
+size_t TerminalWidth() {
+  winsize ws{};
+  return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+}
+
+const char* AnswerName(Answer a) {
+  switch (a) {
+    case Answer::Ok: return "OK";
+    case Answer::Cancel: return "Cancel";
+    case Answer::Yes: return "Yes";
+    case Answer::No: return "No";
+  }
+  return "";
+}
+
+}  // namespace
+
+void BatchWindow::AppendLog(const Bytes& line) {
+  MemoryWindow::AppendLog(line);
+  if (console_.quiet) return;
+  EndProgress();
+  std::fputs(ForTerminal(line).c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void BatchWindow::SetActionLine(const Bytes& text) {
+  MemoryWindow::SetActionLine(text);
+  DrawProgress();
+}
+
+void BatchWindow::SetDownLine(const Bytes& text) {
+  MemoryWindow::SetDownLine(text);
+  DrawProgress();
+}
+
+void BatchWindow::Delay(int32_t ms) {
+  MemoryWindow::Delay(ms);
+  if (!console_.pace) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!interrupted_ && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  PumpEvents();
+}
+
+void BatchWindow::PumpEvents() {
+  MemoryWindow::PumpEvents();
+  if (interrupted_) st_.StopFlag = true;
+}
+
+Answer BatchWindow::ShowMessage(MsgKind kind, const Bytes& text) {
+  if (kind == MsgKind::ConfirmYesNo) QueueAnswer(console_.clean ? Answer::Yes : Answer::No);
+  const Answer a = MemoryWindow::ShowMessage(kind, text);
+  EndProgress();
+  std::fflush(stdout);
+  const char* label = kind == MsgKind::Warning ? "Warning: " : kind == MsgKind::Error ? "Error: " : "Confirm: ";
+  std::string out = label + ForTerminal(text);
+  if (kind == MsgKind::ConfirmYesNo || kind == MsgKind::ConfirmOkCancel)
+    out += std::string(out.back() == '\n' ? "" : "\n") + "-> " + AnswerName(a);
+  if (out.back() != '\n') out += '\n';
+  std::fputs(out.c_str(), stderr);
+  return a;
+}
+
+void BatchWindow::DrawProgress() {
+  if (!console_.progress) return;
+  std::string line = ForTerminal(ActionLine());
+  if (!DownLine().empty()) line += " | " + ForTerminal(DownLine());
+  // Cut to the terminal's width, counting characters rather than bytes.
+  const size_t width = TerminalWidth() - 1;
+  size_t chars = 0, cut = line.size();
+  for (size_t i = 0; i < line.size(); ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && ++chars > width) {
+      cut = i;
+      break;
+    }
+  std::fprintf(stderr, "\r%s\x1b[K", line.substr(0, cut).c_str());
+  std::fflush(stderr);
+  progress_shown_ = true;
+}
+
+void BatchWindow::EndProgress() {
+  if (!progress_shown_) return;
+  std::fputs("\r\x1b[K", stderr);
+  progress_shown_ = false;
+}
+
+}  // namespace ls::batch

@@ -1,0 +1,42 @@
+#pragma once
+// The window of the command-line program: the log on standard output,
+// messages and progress on standard error, Ctrl-C as Esc.
+#include <csignal>
+
+#include "run/memory_window.h"
+
+namespace ls::batch {
+
+struct Console {
+  bool quiet = false;     // no log on standard output
+  bool pace = false;      // wait in Delay as the desktop program does
+  bool clean = false;     // answer Yes to emptying the destination
+  bool progress = false;  // standard error is a terminal
+};
+
+class BatchWindow : public MemoryWindow {
+ public:
+  // interrupted: set by the Ctrl-C handler.
+  BatchWindow(RunState& st, Console console, const volatile std::sig_atomic_t& interrupted)
+      : MemoryWindow(st), console_(console), interrupted_(interrupted) {}
+  ~BatchWindow() override { EndProgress(); }
+
+  void AppendLog(const Bytes& line) override;
+  void SetActionLine(const Bytes& text) override;
+  void SetDownLine(const Bytes& text) override;
+  void Delay(int32_t ms) override;
+  void PumpEvents() override;
+  Answer ShowMessage(MsgKind kind, const Bytes& text) override;
+
+  // Ends the progress line so that what follows starts on a line of its own.
+  void EndProgress();
+
+ private:
+  void DrawProgress();
+
+  Console console_;
+  const volatile std::sig_atomic_t& interrupted_;
+  bool progress_shown_ = false;
+};
+
+}  // namespace ls::batch

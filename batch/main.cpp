@@ -1,0 +1,91 @@
+// lingsite-batch: what pressing Create does, without windows.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "batch/batch_window.h"
+#include "batch/options.h"
+#include "platform/cp1251.h"
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "platform/text_lines.h"
+#include "run/driver.h"
+#include "settings/config.h"
+
+namespace {
+
+constexpr char kVersion[] = "lingsite-batch 0.1.0\n";
+
+// The only state a signal handler may touch.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) {
+  if (g_interrupted) ::_exit(130);  // the second Ctrl-C ends at once
+  g_interrupted = 1;
+}
+
+void ApplyOverrides(const ls::batch::Options& o, ls::Window& win) {
+  using ls::Edit;
+  if (o.source) win.SetEditText(Edit::Source, *o.source);
+  if (o.dest) win.SetEditText(Edit::Dest, *o.dest);
+  if (o.start) win.SetEditText(Edit::StartPage, *o.start);
+  if (o.seq) win.SetEditText(Edit::Seq, *o.seq);
+  if (o.variants) {
+    const std::string& v = *o.variants;
+    win.SetTicked(ls::Variant::Translate, v.find('t') != std::string::npos);
+    win.SetTicked(ls::Variant::Koi8, v.find('k') != std::string::npos);
+    win.SetTicked(ls::Variant::Mac, v.find('m') != std::string::npos);
+  }
+  if (o.ext) {
+    ls::BytesList lines;
+    size_t start = 0;
+    for (size_t k; (k = o.ext->find(',', start)) != ls::Bytes::npos; start = k + 1)
+      lines.push_back(o.ext->substr(start, k - start));
+    lines.push_back(o.ext->substr(start));
+    win.SetHypText(ls::MemoText(lines));
+  }
+}
+
+int ExitCode(ls::RunOutcome outcome) {
+  switch (outcome) {
+    case ls::RunOutcome::Completed: return 0;
+    case ls::RunOutcome::Refused: return 1;
+    case ls::RunOutcome::Stopped: return 130;
+  }
+  return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto opts = ls::batch::ParseOptions(argc, argv, &error);
+  if (!opts) {
+    std::fprintf(stderr, "lingsite-batch: %s\nTry 'lingsite-batch --help'.\n", error.c_str());
+    return 2;
+  }
+  if (opts->help) return std::fputs(ls::batch::kUsage, stdout), 0;
+  if (opts->version) return std::fputs(kVersion, stdout), 0;
+
+  ls::RunState st;
+  st.ProgramDir = ls::ProgramDir();
+  st.IniName = opts->ini ? *opts->ini : st.ProgramDir + "lingsite.ini";
+  const ls::batch::Console console{opts->quiet, opts->pace, opts->clean,
+                                   ::isatty(STDERR_FILENO) == 1};
+  ls::batch::BatchWindow win(st, console, g_interrupted);
+  std::signal(SIGINT, OnInterrupt);
+  try {
+    ls::ReadConfig(st, win);
+    ApplyOverrides(*opts, win);
+    const ls::RunOutcome outcome = ls::StartCreateClick(st, win);
+    win.EndProgress();
+    if (outcome == ls::RunOutcome::Stopped) std::fputs("Stopped on request.\n", stderr);
+    return ExitCode(outcome);
+  } catch (const ls::PlatformError& e) {
+    win.EndProgress();
+    std::fprintf(stderr, "Error: %s\n", ls::cp1251::ToUtf8(e.what()).c_str());
+    return 3;
+  }
+}

@@ -1,0 +1,107 @@
+#include "batch/options.h"
+
+#include <getopt.h>
+
+#include "platform/cp1251.h"
+
+namespace ls::batch {
+
+const char kUsage[] =
+    "Usage: lingsite-batch [OPTION]...\n"
+    "Copy a Windows-1251 site and write its translation, KOI8-R and Macintosh\n"
+    "variant pages, as the Create button of the desktop program does.\n"
+    "\n"
+    "  --ini FILE        settings file (default: lingsite.ini beside the program)\n"
+    "  --source DIR      source folder of the site\n"
+    "  --dest DIR        destination folder\n"
+    "  --start FILE      the site's start page\n"
+    "  --seq FILE        command sequence file that calls the translator\n"
+    "  --variants LIST   variants to write: any of t, k, m, or 'none'\n"
+    "  --ext LIST        hypertext extensions, comma-separated (htm,html)\n"
+    "  --clean           empty an existing destination folder first\n"
+    "  --pace            keep the desktop program's pauses between steps\n"
+    "  --quiet           do not print the action log\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Options override the settings file. The action log goes to standard\n"
+    "output; messages go to standard error. Ctrl-C stops the run; a second\n"
+    "Ctrl-C ends the program at once.\n"
+    "\n"
+    "Exit status: 0 the run ended after its last stage; 1 a check refused the\n"
+    "run; 2 usage error; 3 an error ended the run; 130 stopped on request.\n";
+
+namespace {
+
+bool ValidVariants(const std::string& v) {
+  if (v == "none") return true;
+  if (v.empty()) return false;
+  for (char c : v)
+    if (c != 't' && c != 'k' && c != 'm') return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+  enum { kIni = 256, kSource, kDest, kStart, kSeq, kVariants, kExt, kClean, kPace, kQuiet,
+         kHelp, kVersion };
+  static const option kLong[] = {
+      {"ini", required_argument, nullptr, kIni},
+      {"source", required_argument, nullptr, kSource},
+      {"dest", required_argument, nullptr, kDest},
+      {"start", required_argument, nullptr, kStart},
+      {"seq", required_argument, nullptr, kSeq},
+      {"variants", required_argument, nullptr, kVariants},
+      {"ext", required_argument, nullptr, kExt},
+      {"clean", no_argument, nullptr, kClean},
+      {"pace", no_argument, nullptr, kPace},
+      {"quiet", no_argument, nullptr, kQuiet},
+      {"help", no_argument, nullptr, kHelp},
+      {"version", no_argument, nullptr, kVersion},
+      {nullptr, 0, nullptr, 0}};
+  Options o;
+  opterr = 0;
+  optind = 1;
+  int c;
+  while ((c = getopt_long(argc, argv, "", kLong, nullptr)) != -1) {
+    std::optional<Bytes> arg;
+    if (optarg) {
+      arg = cp1251::FromUtf8(optarg);
+      if (!arg) {
+        *error = std::string("'") + optarg + "' has characters outside Windows-1251";
+        return std::nullopt;
+      }
+    }
+    switch (c) {
+      case kIni: o.ini = arg; break;
+      case kSource: o.source = arg; break;
+      case kDest: o.dest = arg; break;
+      case kStart: o.start = arg; break;
+      case kSeq: o.seq = arg; break;
+      case kExt: o.ext = arg; break;
+      case kVariants:
+        if (!ValidVariants(optarg)) {
+          *error = std::string("--variants takes letters t, k, m or 'none', not '") + optarg + "'";
+          return std::nullopt;
+        }
+        o.variants = optarg;
+        break;
+      case kClean: o.clean = true; break;
+      case kPace: o.pace = true; break;
+      case kQuiet: o.quiet = true; break;
+      case kHelp: o.help = true; break;
+      case kVersion: o.version = true; break;
+      default:
+        *error = "unknown option or missing value: '" + std::string(argv[optind - 1]) + "'";
+        return std::nullopt;
+    }
+  }
+  if (optind < argc) {
+    *error = std::string("unexpected argument '") + argv[optind] + "'";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace ls::batch

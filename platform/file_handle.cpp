@@ -1,0 +1,61 @@
+#include "platform/file_handle.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace ls {
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+  if (this != &o) {
+    Close();
+    fd_ = o.Release();
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() { Close(); }
+
+int FileHandle::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool FileHandle::Close() {
+  if (fd_ < 0) return true;
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0;
+}
+
+ssize_t FileHandle::Read(void* buf, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buf, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+ssize_t FileHandle::ReadFull(void* buf, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = Read(static_cast<char*>(buf) + done, n - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool FileHandle::WriteAll(std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(fd_, data.data(), data.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+}  // namespace ls

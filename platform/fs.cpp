@@ -1,0 +1,315 @@
+#include "platform/fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "platform/cp1251.h"
+#include "platform/error.h"
+
+namespace ls {
+namespace {
+
+bool ReadOnlyMode(mode_t m) { return (m & 0222) == 0; }
+
+// Windows attribute word of an entry from its lstat (and, for a link, what
+// it points to).
+uint32_t AttributesOf(const struct stat& lst, const struct stat* target, BytesView name) {
+  uint32_t a = 0;
+  if (S_ISLNK(lst.st_mode)) {
+    if (target && S_ISDIR(target->st_mode)) return attr::kDirectory | attr::kReparsePoint;
+    a = attr::kArchive;
+    if (target && ReadOnlyMode(target->st_mode)) a |= attr::kReadOnly;
+  } else {
+    a = S_ISDIR(lst.st_mode) ? attr::kDirectory : attr::kArchive;
+    if (ReadOnlyMode(lst.st_mode)) a |= attr::kReadOnly;
+  }
+  if (name.size() > 1 && name[0] == '.' && name != "..") a |= attr::kHidden;
+  return a;
+}
+
+uint32_t AttributesAt(int dirfd, const char* name, BytesView cp_name) {
+  struct stat lst, st;
+  if (::fstatat(dirfd, name, &lst, AT_SYMLINK_NOFOLLOW) != 0) return attr::kInvalid;
+  const bool link = S_ISLNK(lst.st_mode);
+  const bool target = link && ::fstatat(dirfd, name, &st, 0) == 0;
+  return AttributesOf(lst, target ? &st : nullptr, cp_name);
+}
+
+// Splits a native path into its folder and last name.
+std::pair<std::string, std::string> SplitNative(const std::string& p) {
+  std::string s = p;
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  const auto k = s.rfind('/');
+  if (k == std::string::npos) return {".", s};
+  return {k == 0 ? "/" : s.substr(0, k), s.substr(k + 1)};
+}
+
+BytesView LastName(BytesView path) {
+  while (path.size() > 1 && path.back() == kSep) path.remove_suffix(1);
+  const auto k = path.rfind(kSep);
+  return k == BytesView::npos ? path : path.substr(k + 1);
+}
+
+Bytes FromNativeLossy(const std::string& utf8) {
+  if (auto b = cp1251::FromUtf8(utf8)) return *b;
+  Bytes out;
+  for (unsigned char c : utf8)
+    if (c < 0x80) out += static_cast<char>(c);
+    else if ((c & 0xC0) != 0x80) out += '?';
+  return out;
+}
+
+bool IsDirNative(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Copies with the kernel's in-place copy where it can; false on an error
+// that the plain loop cannot recover either.
+enum class Copied { kDone, kUnsupported, kFailed };
+Copied KernelCopy(int in, int out) {
+  bool any = false;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (n == 0) return Copied::kDone;
+    if (n > 0) { any = true; continue; }
+    if (errno == EINTR) continue;
+    const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                             errno == EOPNOTSUPP || errno == EBADF;
+    return !any && unsupported ? Copied::kUnsupported : Copied::kFailed;
+  }
+}
+
+bool StreamCopy(FileHandle& in, FileHandle& out) {
+  std::unique_ptr<char[]> buf(new char[1 << 17]);
+  for (;;) {
+    const ssize_t n = in.Read(buf.get(), 1 << 17);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!out.WriteAll({buf.get(), static_cast<size_t>(n)})) return false;
+  }
+}
+
+}  // namespace
+
+std::string FileSystem::Native(BytesView path) {
+  std::string out = !path.empty() && path[0] == kSep ? "/" : "";
+  bool missing = false;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find(kSep, i);
+    if (j == BytesView::npos) j = path.size();
+    const BytesView comp = path.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty()) continue;
+    std::string name;
+    if (!missing && comp != "." && comp != "..") {
+      if (auto found = names_.Find(out.empty() ? "." : out, comp)) name = std::move(*found);
+      else missing = true;
+    }
+    if (name.empty()) name = cp1251::ToUtf8(comp);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+  }
+  if (!path.empty() && path.back() == kSep && !out.empty() && out.back() != '/') out += '/';
+  return out;
+}
+
+uint32_t FileSystem::Attributes(BytesView path) {
+  if (path.empty()) return attr::kInvalid;
+  return AttributesAt(AT_FDCWD, Native(path).c_str(), LastName(path));
+}
+
+bool FileSystem::IsFolder(BytesView path) {
+  const uint32_t a = Attributes(path);
+  return a != attr::kInvalid && (a & attr::kDirectory);
+}
+
+bool FileSystem::FileExists(BytesView path) {
+  const uint32_t a = Attributes(path);
+  return a != attr::kInvalid && !(a & attr::kDirectory);
+}
+
+bool FileSystem::DirectoryExists(BytesView path) { return IsFolder(path); }
+
+bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
+  out.clear();
+  const std::string dir = folder.empty() ? "." : Native(folder);
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+  if (!d) return false;
+  const int fd = ::dirfd(d.get());
+  for (const char* dot : {".", ".."})
+    out.push_back({dot, AttributesAt(fd, dot, dot), true, dot});
+  const size_t first = out.size();
+  while (const dirent* e = ::readdir(d.get())) {
+    const std::string native = e->d_name;
+    if (native == "." || native == "..") continue;
+    auto bytes = cp1251::FromUtf8(native);
+    DirEntry entry{bytes ? *bytes : FromNativeLossy(native), 0, bytes.has_value(), native};
+    entry.attributes = AttributesAt(fd, native.c_str(), entry.name);
+    out.push_back(std::move(entry));
+  }
+  // Sort once on precomputed keys: folding per comparison would allocate.
+  std::vector<std::pair<Bytes, size_t>> keys;
+  keys.reserve(out.size() - first);
+  for (size_t k = first; k < out.size(); ++k) keys.emplace_back(cp1251::Upper(out[k].name), k);
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return out[a.second].native < out[b.second].native;
+  });
+  std::vector<DirEntry> sorted(std::make_move_iterator(out.begin()),
+                               std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(first)));
+  for (auto& k : keys) sorted.push_back(std::move(out[k.second]));
+  out = std::move(sorted);
+  return true;
+}
+
+bool FileSystem::CreateFolders(BytesView path) {
+  std::string out = !path.empty() && path[0] == kSep ? "/" : "";
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find(kSep, i);
+    if (j == BytesView::npos) j = path.size();
+    const BytesView comp = path.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty()) continue;
+    const std::string dir = out.empty() ? "." : out;
+    std::string name;
+    if (comp != "." && comp != "..") {
+      if (auto found = names_.Find(dir, comp)) name = std::move(*found);
+    }
+    const bool create = name.empty() && comp != "." && comp != "..";
+    if (name.empty()) name = cp1251::ToUtf8(comp);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+    if (create) {
+      if (::mkdir(out.c_str(), 0777) == 0) names_.Added(dir, name);
+      else if (errno != EEXIST) return false;
+    }
+  }
+  return !out.empty() && IsDirNative(out);
+}
+
+bool FileSystem::DeleteFile(BytesView path) {
+  const std::string p = Native(path);
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!S_ISLNK(st.st_mode) && ReadOnlyMode(st.st_mode)) return false;
+  if (S_ISLNK(st.st_mode) && IsDirNative(p)) return false;  // a folder link
+  if (::unlink(p.c_str()) != 0) return false;
+  const auto [dir, name] = SplitNative(p);
+  names_.Removed(dir, name);
+  return true;
+}
+
+bool FileSystem::RemoveDirectory(BytesView path) {
+  const std::string p = Native(path);
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return false;
+  int rc;
+  if (S_ISLNK(st.st_mode)) {
+    if (!IsDirNative(p)) return false;
+    rc = ::unlink(p.c_str());
+  } else {
+    if (!S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode)) return false;
+    rc = ::rmdir(p.c_str());
+  }
+  if (rc != 0) return false;
+  const auto [dir, name] = SplitNative(p);
+  names_.Removed(dir, name);
+  return true;
+}
+
+FileHandle FileSystem::OpenRead(BytesView path) {
+  if (path.empty()) return {};
+  FileHandle f(::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (f && (::fstat(f.Fd(), &st) != 0 || S_ISDIR(st.st_mode))) return {};
+  return f;
+}
+
+FileHandle FileSystem::Create(BytesView path) {
+  if (path.empty()) return {};
+  const std::string p = Native(path);
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode))) {
+    errno = EACCES;
+    return {};
+  }
+  FileHandle f(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (f) {
+    const auto [dir, name] = SplitNative(p);
+    names_.Added(dir, name);
+  }
+  return f;
+}
+
+void FileSystem::CopyFile(BytesView src, BytesView dst) {
+  FileHandle in = OpenRead(src);
+  if (!in) throw PlatformError::CannotOpen(src);
+  FileHandle out = Create(dst);
+  if (!out) throw PlatformError::CannotCreate(dst);
+  Copied r = KernelCopy(in.Fd(), out.Fd());
+  if (r == Copied::kUnsupported) r = StreamCopy(in, out) ? Copied::kDone : Copied::kFailed;
+  if (r != Copied::kDone || !out.Close()) throw PlatformError::UnableToWrite(dst);
+}
+
+Bytes FileSystem::ReadFile(BytesView path) {
+  FileHandle f = OpenRead(path);
+  if (!f) throw PlatformError::CannotOpen(path);
+  Bytes data;
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = f.Read(buf, sizeof buf);
+    if (n < 0) throw PlatformError::CannotOpen(path);
+    if (n == 0) return data;
+    data.append(buf, static_cast<size_t>(n));
+  }
+}
+
+void FileSystem::WriteFile(BytesView path, BytesView data) {
+  FileHandle f = Create(path);
+  if (!f) throw PlatformError::CannotCreate(path);
+  if (!f.WriteAll(data) || !f.Close()) throw PlatformError::UnableToWrite(path);
+}
+
+std::string FileSystem::Canonical(BytesView path) {
+  std::string native = Native(path);
+  std::string rest;
+  for (;;) {
+    std::unique_ptr<char, void (*)(void*)> real(::realpath(native.empty() ? "." : native.c_str(), nullptr), ::free);
+    if (real) {
+      std::string out = real.get();
+      if (out.back() != '/') out += '/';
+      return out + rest;
+    }
+    if (native.empty()) return rest;  // not even the current folder exists
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    const auto k = native.rfind('/');
+    const std::string last = k == std::string::npos ? native : native.substr(k + 1);
+    if (last != "." && !last.empty()) rest = last + "/" + rest;
+    if (k == std::string::npos) native.clear();
+    else native.resize(k == 0 ? 1 : k);
+  }
+}
+
+Bytes ProgramDir() {
+  std::string buf(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n <= 0) return "./";
+  buf.resize(static_cast<size_t>(n));
+  return FromNativeLossy(buf.substr(0, buf.rfind('/') + 1));
+}
+
+Bytes CurrentDir() {
+  std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), ::free);
+  return cwd ? FromNativeLossy(cwd.get()) : Bytes();
+}
+
+}  // namespace ls

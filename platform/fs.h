@@ -1,0 +1,79 @@
+#pragma once
+// The file system as the program sees it: Windows-1251 paths with '/' as the
+// separator, names resolved ignoring letter case, Windows attribute words.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+#include "platform/file_handle.h"
+#include "platform/name_cache.h"
+
+namespace ls {
+
+namespace attr {
+constexpr uint32_t kReadOnly = 0x1;
+constexpr uint32_t kHidden = 0x2;
+constexpr uint32_t kDirectory = 0x10;
+constexpr uint32_t kArchive = 0x20;
+constexpr uint32_t kReparsePoint = 0x400;
+constexpr uint32_t kInvalid = 0xFFFFFFFF;
+}  // namespace attr
+
+constexpr char kSep = '/';
+
+struct DirEntry {
+  Bytes name;          // Windows-1251 name as on disk
+  uint32_t attributes = 0;
+  bool convertible = true;  // false: the on-disk name has no Windows-1251 form
+  std::string native;  // on-disk name (UTF-8)
+};
+
+class FileSystem {
+ public:
+  // The on-disk path for a program path: existing components are matched
+  // ignoring letter case, the rest are taken as given.
+  std::string Native(BytesView path);
+
+  uint32_t Attributes(BytesView path);
+  bool IsFolder(BytesView path);  // attributes read and directory bit set
+  bool FileExists(BytesView path);
+  bool DirectoryExists(BytesView path);
+
+  // Entries of a folder: "." and ".." first, then by upper-cased name, then
+  // by raw name. False when the folder cannot be read.
+  bool List(BytesView folder, std::vector<DirEntry>& out);
+
+  // Creates the folder and every missing parent; true when it exists after.
+  bool CreateFolders(BytesView path);
+  bool DeleteFile(BytesView path);      // fails on folders and read-only files
+  bool RemoveDirectory(BytesView path);  // empty folders only; links as links
+
+  FileHandle OpenRead(BytesView path);
+  // Creates or truncates; fails on a read-only file or a folder.
+  FileHandle Create(BytesView path);
+
+  // Copies the bytes; raises the platform exception on open, create or write
+  // failure.
+  void CopyFile(BytesView src, BytesView dst);
+  // Whole-file helpers that raise the platform exception.
+  Bytes ReadFile(BytesView path);
+  void WriteFile(BytesView path, BytesView data);
+
+  // The absolute on-disk form of a path with links and "." and ".." taken
+  // out, ending in '/': the existing part resolved, the rest appended.
+  std::string Canonical(BytesView path);
+
+  // Forget cached listings (changes made by other programs).
+  void ForgetNames() { names_.Clear(); }
+
+ private:
+  NameCache names_;
+};
+
+// The folder of the running executable, with its trailing separator.
+Bytes ProgramDir();
+// The process's current folder.
+Bytes CurrentDir();
+
+}  // namespace ls

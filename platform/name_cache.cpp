@@ -1,0 +1,84 @@
+#include "platform/name_cache.h"
+
+#include <dirent.h>
+
+#include <memory>
+
+#include "platform/cp1251.h"
+
+namespace ls {
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<std::string> NameCache::Find(const std::string& dir, BytesView name) {
+  Listing* l = Fresh(dir);
+  if (!l) return std::nullopt;
+  std::string exact = cp1251::ToUtf8(name);
+  if (l->names.count(exact)) return exact;
+  const auto it = l->by_upper.find(cp1251::Upper(name));
+  if (it == l->by_upper.end()) return std::nullopt;
+  return it->second;
+}
+
+void NameCache::Added(const std::string& dir, const std::string& name) {
+  const auto it = folders_.find(dir);
+  if (it == folders_.end()) return;
+  Index(it->second, name);
+  Restamp(dir);
+}
+
+void NameCache::Removed(const std::string& dir, const std::string& name) {
+  // Rare (clean-up only): forget the folder rather than patch the index.
+  (void)name;
+  folders_.erase(dir);
+}
+
+NameCache::Listing* NameCache::Fresh(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    folders_.erase(dir);
+    return nullptr;
+  }
+  auto it = folders_.find(dir);
+  if (it != folders_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+      SameTime(it->second.mtime, st.st_mtim))
+    return &it->second;
+  Listing fresh;
+  if (!Load(dir, st, fresh)) return nullptr;
+  return &(folders_[dir] = std::move(fresh));
+}
+
+bool NameCache::Load(const std::string& dir, const struct stat& st, Listing& out) {
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+  if (!d) return false;
+  out.dev = st.st_dev;
+  out.ino = st.st_ino;
+  out.mtime = st.st_mtim;
+  while (const dirent* e = ::readdir(d.get())) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") Index(out, name);
+  }
+  return true;
+}
+
+void NameCache::Index(Listing& l, const std::string& name) {
+  l.names.insert(name);
+  const auto bytes = cp1251::FromUtf8(name);
+  if (!bytes) return;  // reachable by its exact name only
+  auto [it, added] = l.by_upper.emplace(cp1251::Upper(*bytes), name);
+  if (!added && name < it->second) it->second = name;
+}
+
+void NameCache::Restamp(const std::string& dir) {
+  const auto it = folders_.find(dir);
+  struct stat st;
+  if (it == folders_.end() || ::stat(dir.c_str(), &st) != 0) return;
+  it->second.mtime = st.st_mtim;
+}
+
+}  // namespace ls

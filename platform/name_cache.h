@@ -1,0 +1,45 @@
+#pragma once
+// Case-insensitive name resolution. Each folder's listing is read once and
+// kept while the folder's modification time stays the same, so resolving a
+// path costs a stat per component instead of a folder scan.
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/bytes.h"
+
+namespace ls {
+
+class NameCache {
+ public:
+  // The on-disk (UTF-8) name in the native folder dir that the Windows-1251
+  // name stands for: the exact name when it exists, else the first name in
+  // byte order that equals it ignoring letter case. Nothing when no entry
+  // matches or the folder cannot be read.
+  std::optional<std::string> Find(const std::string& dir, BytesView name);
+
+  // Keep the cache true to the program's own changes.
+  void Added(const std::string& dir, const std::string& name);
+  void Removed(const std::string& dir, const std::string& name);
+  void Clear() { folders_.clear(); }
+
+ private:
+  struct Listing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    std::unordered_set<std::string> names;  // on-disk names
+    std::unordered_map<Bytes, std::string> by_upper;  // folded name -> on-disk
+  };
+  Listing* Fresh(const std::string& dir);
+  static bool Load(const std::string& dir, const struct stat& st, Listing& out);
+  static void Index(Listing& l, const std::string& name);
+  void Restamp(const std::string& dir);
+
+  std::unordered_map<std::string, Listing> folders_;
+};
+
+}  // namespace ls

@@ -1,0 +1,44 @@
+#include "run/copy_pass.h"
+
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "run/paths.h"
+
+namespace ls {
+namespace {
+
+void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
+  if (!pass.names.insert(name).second) return;  // the name has its row
+  if (st.MarkupSrc.size() >= static_cast<size_t>(kMaxMarkupRows)) {
+    ++pass.overflow;
+    return;
+  }
+  st.MarkupSrc.push_back(name);
+  st.MarkupTrn.push_back(AddToFilename(name, st.AddT));
+  st.MarkupKoi.push_back(AddToFilename(name, st.AddK));
+  st.MarkupMac.push_back(AddToFilename(name, st.AddM));
+}
+
+}  // namespace
+
+void CopyPass(RunState& st, Window& win, CopyPassState& pass, const Bytes& path) {
+  const uint32_t a = st.Fs.Attributes(path);
+  if (a != attr::kInvalid && (a & attr::kDirectory)) {
+    if ((a & attr::kReparsePoint) && !IsDotEntry(path))
+      win.AppendLog(Cat(path, " -> ссылка на каталог, не копируется"_w));
+    return;
+  }
+  if (IsDotEntry(path)) return;
+  const Bytes target = MapToDest(st, path);
+  st.Fs.CreateFolders(FolderOf(target));
+  win.SetDownLine(
+      Cat("Файл "_w, cp1251::Upper(path), " копируется в файл "_w, cp1251::Upper(target)));
+  win.Delay(50);
+  st.Fs.CopyFile(path, cp1251::Lower(target));
+  win.AppendLog(Cat(path, " -> ", target));
+  if (!HtmOrNo(path, pass.hyp_lines)) return;
+  ++st.HtmCount;
+  AddNameRow(st, pass, Bytes(FileNameOf(target)));
+}
+
+}  // namespace ls

@@ -1,0 +1,227 @@
+#include "run/driver.h"
+
+#include <string>
+
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "platform/text_lines.h"
+#include "run/cleanup.h"
+#include "run/copy_pass.h"
+#include "run/paths.h"
+#include "run/replace_pass.h"
+#include "run/walk.h"
+#include "translate/sequence.h"
+
+namespace ls {
+namespace {
+
+using cp1251::AsciiUpper;
+
+void Warn(Window& win, const Bytes& text) { win.ShowMessage(MsgKind::Warning, text); }
+
+Bytes MissingFolderText(BytesView dir) {
+  return Cat("Извините, каталог \r\n\r\n"_w, AsciiUpper(dir),
+             "\r\n\r\nне существует или недоступен.\r\n\r\nВыберите нужный каталог !\r\n"_w);
+}
+
+Bytes MissingFileText(BytesView file) {
+  return Cat("Извините, файл \r\n\r\n"_w, AsciiUpper(file),
+             "\r\n\r\nне существует или недоступен.\r\n\r\nВыберите нужный файл !\r\n"_w);
+}
+
+// The destination must not be the source, lie inside it or hold it: the
+// clean-up would delete the site and the copy would read what it writes.
+bool Overlaps(RunState& st) {
+  const std::string src = st.Fs.Canonical(st.SourceDir);
+  const std::string dst = st.Fs.Canonical(st.DestDir);
+  const auto within = [](const std::string& inner, const std::string& outer) {
+    return inner.compare(0, outer.size(), outer) == 0;
+  };
+  return within(dst, src) || within(src, dst);
+}
+
+Bytes OverlapText(const RunState& st) {
+  return Cat("Извините, целевой каталог \r\n\r\n"_w, AsciiUpper(st.DestDir),
+             "\r\n\r\nсовпадает с исходным каталогом \r\n\r\n"_w, AsciiUpper(st.SourceDir),
+             "\r\n\r\n, лежит внутри него или содержит его.\r\n\r\nВыберите другой каталог !\r\n"_w);
+}
+
+Bytes TooManyRowsText(size_t rows) {
+  return Cat("Извините, таблица замены содержит "_w, std::to_string(rows),
+             " строк,\r\nа допускается не более "_w, std::to_string(kMaxMarkupRows),
+             ".\r\n\r\nФайлы сторонних языков не создаются.\r\n"_w);
+}
+
+// Step 5: empty an existing destination when the user agrees.
+void OfferCleanUp(RunState& st, Window& win) {
+  if (!st.Fs.DirectoryExists(st.DestDir)) return;
+  const Bytes d = AsciiUpper(st.DestDir);
+  const Bytes question = Cat("Целевой каталог \r\n\r\n"_w, d,
+                             "\r\n\r\nуже существует. Хотите очистить его\r\n"_w,
+                             "(без очистки файлы с одинаковыми\r\nименами будут перезаписаны) ?\r\n"_w);
+  if (win.ShowMessage(MsgKind::ConfirmYesNo, question) != Answer::Yes) return;
+  win.SetActionLine(
+      Cat("Очистка целевого каталога  "_w, d, "  (включая все подкаталоги и файлы)"_w));
+  win.ClearLog();
+  win.AppendLog(Cat("=== Удаляются файлы из каталога "_w, d, " ==="));
+  win.AppendLog("  ");
+  WalkTree(st, st.DestDir, [&](const Bytes& p) { DeleteFilePass(st, win, p); }, &win);
+  win.AppendLog("  ");
+  win.AppendLog(Cat("=== Удаляются подкаталоги из каталога "_w, d, " ==="));
+  win.AppendLog("  ");
+  DeleteDirectories(st, win);
+}
+
+// Steps 1 to 7; false when a check refused the run.
+bool CheckRequest(RunState& st, Window& win) {
+  win.SetEditText(Edit::Source, win.EditText(Edit::Source));
+  win.SetEditText(Edit::Dest, win.EditText(Edit::Dest));
+  win.SetLogColor(LogColor::White);
+  if (st.SourceDir.empty() || !st.Fs.DirectoryExists(st.SourceDir)) {
+    Warn(win, MissingFolderText(st.SourceDir));
+    return false;
+  }
+  if (st.DestDir.empty()) {  // never write to relative paths
+    Warn(win, MissingFolderText(st.DestDir));
+    return false;
+  }
+  if (Overlaps(st)) {
+    Warn(win, OverlapText(st));
+    return false;
+  }
+  OfferCleanUp(st, win);
+  for (const Bytes* file : {&st.StartPage, &st.SeqName}) {
+    if (!st.Fs.FileExists(*file)) {
+      Warn(win, MissingFileText(*file));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Step 15: rows 1..30 of the grid with a source and at least one replacement.
+size_t AppendUserRows(RunState& st, Window& win) {
+  size_t overflow = 0;
+  for (int r = 1; r <= kUserRows; ++r) {
+    Bytes cell[5];
+    for (int c = 1; c <= 4; ++c) cell[c] = win.GridCell(c, r);
+    if (cell[1].empty() || (cell[2].empty() && cell[3].empty() && cell[4].empty())) continue;
+    if (st.MarkupSrc.size() >= static_cast<size_t>(kMaxMarkupRows)) {
+      ++overflow;
+      continue;
+    }
+    st.MarkupSrc.push_back(cell[1]);
+    st.MarkupTrn.push_back(cell[2]);
+    st.MarkupKoi.push_back(cell[3]);
+    st.MarkupMac.push_back(cell[4]);
+  }
+  return overflow;
+}
+
+// Step 16.
+void CompleteTable(RunState& st) {
+  for (size_t i = 0; i < st.MarkupSrc.size(); ++i) {
+    st.MarkupSrc[i] = cp1251::Lower(st.MarkupSrc[i]);
+    st.LenSrc[i] = static_cast<int32_t>(st.MarkupSrc[i].size());
+    st.LenTrn[i] = static_cast<int32_t>(st.MarkupTrn[i].size());
+    st.LenKoi[i] = static_cast<int32_t>(st.MarkupKoi[i].size());
+    st.LenMac[i] = static_cast<int32_t>(st.MarkupMac[i].size());
+  }
+}
+
+// Step 26.
+void TranslateStage(RunState& st, Window& win) {
+  win.SetActionLine(Bytes("3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w));
+  win.AppendLog("  ");
+  win.AppendLog(Bytes("=== Перевод гипертекстовых файлов на английский язык ==="_w));
+  win.AppendLog("  ");
+  if (st.Priority > 3) st.Priority = 3;
+  for (const Bytes& entry : st.TransList) {
+    if (st.StopFlag) break;
+    win.AppendLog(Cat("Переводится файл "_w, entry, " ..."));
+    RunSequence(st, win, entry);
+    win.Delay(100);
+  }
+  st.Fs.WriteFile(st.DestDir + "trans.txt", JoinList(st.TransList));
+}
+
+void LockControls(Window& win, bool locked) { win.SetControlsLocked(locked); }
+
+// Step 27.
+void EndOfRun(RunState& st, Window& win) {
+  LockControls(win, false);
+  win.SetLogColor(LogColor::Aqua);
+  st.StopFlag = false;
+}
+
+// Steps 8 to 26; the outcome before step 27.
+RunOutcome Stages(RunState& st, Window& win) {
+  LockControls(win, true);
+  win.SetActionLine(Bytes("1 этап. Копирование всех файлов в выбранный каталог... ESC-прервать"_w));
+  for (BytesList* l : {&st.MarkupSrc, &st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac, &st.TransList})
+    l->clear();
+  st.HtmCount = 0;
+  st.TargetTotal = 0;
+  if (st.StopFlag) return RunOutcome::Stopped;
+
+  win.AppendLog(Cat("=== Копирование файлов из каталога "_w, AsciiUpper(st.SourceDir), " ==="));
+  win.AppendLog(Cat("=== в каталог "_w, AsciiUpper(st.DestDir), " ==="));
+  win.AppendLog("  ");
+  CopyPassState pass;
+  pass.hyp_lines = SplitLines(win.HypText());
+  WalkTree(st, st.SourceDir, [&](const Bytes& p) { CopyPass(st, win, pass, p); }, &win);
+
+  const uint16_t h = st.HtmCount;
+  st.TargetTotal = static_cast<uint16_t>((win.Ticked(Variant::Translate) ? h : 0) +
+                                         (win.Ticked(Variant::Koi8) ? h : 0) +
+                                         (win.Ticked(Variant::Mac) ? h : 0));
+  const size_t overflow = pass.overflow + AppendUserRows(st, win);
+  if (overflow > 0) {
+    Warn(win, TooManyRowsText(st.MarkupSrc.size() + overflow));
+    return RunOutcome::Refused;
+  }
+  CompleteTable(st);
+  SaveReplaceFile(st);
+  if (st.StopFlag) return RunOutcome::Stopped;
+
+  win.SetActionLine(Bytes("2 этап. Замена строк в гипертекстовых файлах... ESC-прервать"_w));
+  st.Fs.WriteFile(st.DestDir + "hyper.txt", JoinList(pass.hyp_lines));
+  st.Fs.WriteFile(st.DestDir + "markups.txt", JoinList(st.MarkupSrc));
+  st.TargetDone = 0;
+  win.AppendLog("  ");
+  win.AppendLog(Bytes("=== Создание гипертекстовых файлов сторонних языков ==="_w));
+  win.AppendLog(Bytes("=== с соответствующей заменой строк внутри них ==="_w));
+  win.AppendLog("  ");
+  RunReplaceStage(st, win, pass.hyp_lines);
+  st.Fs.WriteFile(st.DestDir + "LogFile.txt", win.LogText());
+  if (st.StopFlag) return RunOutcome::Stopped;
+
+  if (win.Ticked(Variant::Translate)) TranslateStage(st, win);
+  return st.StopFlag ? RunOutcome::Stopped : RunOutcome::Completed;
+}
+
+}  // namespace
+
+void SaveReplaceFile(RunState& st) {
+  BytesList lines;
+  lines.reserve(st.MarkupSrc.size());
+  for (size_t i = 0; i < st.MarkupSrc.size(); ++i)
+    lines.push_back(
+        Cat(st.MarkupSrc[i], "||", st.MarkupTrn[i], "|", st.MarkupKoi[i], "|", st.MarkupMac[i]));
+  st.Fs.WriteFile(st.DestDir + "replace.txt", JoinList(lines));
+}
+
+RunOutcome StartCreateClick(RunState& st, Window& win) {
+  st.Fs.ForgetNames();  // other programs may have changed the trees since
+  try {
+    if (!CheckRequest(st, win)) return RunOutcome::Refused;
+    const RunOutcome outcome = Stages(st, win);
+    EndOfRun(st, win);
+    return outcome;
+  } catch (...) {
+    EndOfRun(st, win);
+    throw;
+  }
+}
+
+}  // namespace ls

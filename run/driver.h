@@ -1,0 +1,22 @@
+#pragma once
+// One press of Create: checks, optional clean-up, the three stages and the
+// run lists.
+#include "run/run_state.h"
+#include "run/window.h"
+
+namespace ls {
+
+enum class RunOutcome {
+  Completed,  // ended after its last stage
+  Refused,    // a check refused it; its warning was shown
+  Stopped,    // a stop was requested
+};
+
+// Raises the platform exception when a file operation fails; the controls
+// are released and the log turns aqua first.
+RunOutcome StartCreateClick(RunState& st, Window& win);
+
+// Writes "replace.txt" from the markup table.
+void SaveReplaceFile(RunState& st);
+
+}  // namespace ls

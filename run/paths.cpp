@@ -1,0 +1,50 @@
+#include "run/paths.h"
+
+#include "platform/cp1251.h"
+
+namespace ls {
+
+BytesView FileNameOf(BytesView path) {
+  const auto k = path.rfind(kSep);
+  return k == BytesView::npos ? path : path.substr(k + 1);
+}
+
+BytesView FolderOf(BytesView path) {
+  const auto k = path.rfind(kSep);
+  return k == BytesView::npos ? BytesView() : path.substr(0, k + 1);
+}
+
+BytesView ExtensionOf(BytesView path) {
+  const BytesView name = FileNameOf(path);
+  const auto k = name.rfind('.');
+  return k == BytesView::npos ? BytesView() : name.substr(k);
+}
+
+bool IsDotEntry(BytesView path) {
+  const BytesView ext = ExtensionOf(path);
+  return ext == "." || ext == "..";
+}
+
+Bytes MapToDest(const RunState& st, BytesView path) {
+  const size_t n = st.SourceDir.size();
+  return st.DestDir + Bytes(path.size() > n ? path.substr(n) : BytesView());
+}
+
+Bytes AddToFilename(BytesView name, BytesView suffix) {
+  const BytesView ext = ExtensionOf(name);
+  Bytes out(name.substr(0, name.size() - ext.size()));
+  out += suffix;
+  out += ext;
+  return out;
+}
+
+bool HtmOrNo(BytesView path, const BytesList& hyp_lines) {
+  const Bytes ext = cp1251::Upper(ExtensionOf(path));
+  for (const Bytes& line : hyp_lines)
+    if (!line.empty() && ext.size() == line.size() + 1 && ext[0] == '.' &&
+        cp1251::Upper(line) == BytesView(ext).substr(1))
+      return true;
+  return false;
+}
+
+}  // namespace ls

@@ -1,0 +1,26 @@
+#pragma once
+// Path helpers shared by the passes. Paths are Windows-1251 byte strings
+// with '/' as the separator.
+#include "platform/bytes.h"
+#include "run/run_state.h"
+
+namespace ls {
+
+// The last component of a path (after its last separator).
+BytesView FileNameOf(BytesView path);
+// Everything up to and including the last separator; empty without one.
+BytesView FolderOf(BytesView path);
+// The extension: the last component from its last dot on, dot included;
+// empty when the last component has no dot. "." and ".." give ".".
+BytesView ExtensionOf(BytesView path);
+bool IsDotEntry(BytesView path);  // extension "." or ".."
+
+// DestDir followed by the path after its first SourceDir.size() bytes.
+Bytes MapToDest(const RunState& st, BytesView path);
+// The name with the suffix inserted before its extension (or appended when
+// the last component has no dot).
+Bytes AddToFilename(BytesView name, BytesView suffix);
+// True when the path's extension is "." + one of the lines, ignoring case.
+bool HtmOrNo(BytesView path, const BytesList& hyp_lines);
+
+}  // namespace ls

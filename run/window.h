@@ -1,0 +1,54 @@
+#pragma once
+// What a run, the settings and the passes need of "the window". The desktop
+// program, the command-line program and the test doubles implement it.
+#include <cstdint>
+
+#include "platform/bytes.h"
+
+namespace ls {
+
+enum class Edit { Source, Dest, StartPage, Seq };
+enum class Variant { Translate, Koi8, Mac };
+enum class MsgKind { Warning, Error, ConfirmYesNo, ConfirmOkCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+enum class LogColor { Aqua, White };
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // The action log.
+  virtual void AppendLog(const Bytes& line) = 0;
+  virtual void ClearLog() = 0;
+  virtual Bytes LogText() const = 0;  // saved unchanged as the run's log file
+  virtual void SetLogColor(LogColor c) = 0;
+
+  // The stage line and the current-action line, shown at once.
+  virtual void SetActionLine(const Bytes& text) = 0;
+  virtual void SetDownLine(const Bytes& text) = 0;
+
+  // Waits ms milliseconds while the window handles its events (pacing; test
+  // doubles do not wait), and handles pending events once.
+  virtual void Delay(int32_t ms) = 0;
+  virtual void PumpEvents() = 0;
+
+  virtual Answer ShowMessage(MsgKind kind, const Bytes& text) = 0;
+
+  // The main window's edits; setting a text runs the edit's change handler.
+  virtual Bytes EditText(Edit e) const = 0;
+  virtual void SetEditText(Edit e, const Bytes& text) = 0;
+  virtual bool Ticked(Variant v) const = 0;
+  virtual void SetTicked(Variant v, bool on) = 0;
+  // Read-only edits and disabled buttons and check boxes while a run goes.
+  virtual void SetControlsLocked(bool locked) = 0;
+
+  // The extension list's text, as its multi-line edit holds it.
+  virtual Bytes HypText() const = 0;
+  virtual void SetHypText(const Bytes& text) = 0;
+
+  // The user replacement table: columns 1..4, rows from 1.
+  virtual Bytes GridCell(int col, int row) const = 0;
+  virtual void SetGridCell(int col, int row, const Bytes& text) = 0;
+};
+
+}  // namespace ls

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: once in a release build, once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   ./test.sh          both builds
+#   ./test.sh --fast   the release build only
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+need_packages "${BUILD_PACKAGES[@]}"
+export QT_QPA_PLATFORM=offscreen
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+if [ "${1:-}" != --fast ]; then
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLINGSITE_SANITIZE=ON -DLINGSITE_BENCH=OFF >/dev/null
+  cmake --build build-asan -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+fi
