@@ -1,0 +1,64 @@
+#include "ui/file_dialog.h"
+
+#include <QFileDialog>
+#include <deque>
+
+namespace ls::ui {
+namespace {
+
+struct Hook {
+  std::deque<std::optional<QString>> queued;
+  std::vector<FileDialogSpec> history;
+};
+Hook& TheHook() {
+  static Hook hook;
+  return hook;
+}
+
+std::optional<QString> Run(QWidget* parent, const FileDialogSpec& spec, bool save) {
+  Hook& h = TheHook();
+  if (!h.queued.empty()) {
+    h.history.push_back(spec);
+    auto a = h.queued.front();
+    h.queued.pop_front();
+    return a;
+  }
+  QFileDialog dialog(parent, spec.title, spec.directory, FileDialog::QtFilter(spec.filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save || !spec.must_exist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(spec.default_suffix);
+  if (!spec.confirm_overwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!spec.initial_name.isEmpty() && !spec.initial_name.startsWith('*'))
+    dialog.selectFile(spec.initial_name);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+std::optional<QString> FileDialog::Open(QWidget* parent, const FileDialogSpec& spec) {
+  return Run(parent, spec, false);
+}
+
+std::optional<QString> FileDialog::Save(QWidget* parent, const FileDialogSpec& spec) {
+  return Run(parent, spec, true);
+}
+
+QString FileDialog::QtFilter(const QString& pairs) {
+  const QStringList parts = pairs.split('|');
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    out << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+  return out.join(";;");
+}
+
+void FileDialog::QueueAnswer(std::optional<QString> chosen) {
+  TheHook().queued.push_back(std::move(chosen));
+}
+
+const std::vector<FileDialogSpec>& FileDialog::History() { return TheHook().history; }
+
+void FileDialog::ResetForTests() { TheHook() = Hook{}; }
+
+}  // namespace ls::ui
