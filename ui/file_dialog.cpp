@@ -6,8 +6,14 @@
 namespace ls::ui {
 namespace {
 
+// A queued answer; kept as a flag and a string because GCC 12 warns
+// wrongly about a moved std::optional<QString>.
+struct Queued {
+  bool chosen;
+  QString path;
+};
 struct Hook {
-  std::deque<std::optional<QString>> queued;
+  std::deque<Queued> queued;
   std::vector<FileDialogSpec> history;
 };
 Hook& TheHook() {
@@ -19,9 +25,10 @@ std::optional<QString> Run(QWidget* parent, const FileDialogSpec& spec, bool sav
   Hook& h = TheHook();
   if (!h.queued.empty()) {
     h.history.push_back(spec);
-    auto a = h.queued.front();
+    const Queued a = h.queued.front();
     h.queued.pop_front();
-    return a;
+    if (!a.chosen) return std::nullopt;
+    return a.path;
   }
   QFileDialog dialog(parent, spec.title, spec.directory, FileDialog::QtFilter(spec.filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -54,7 +61,7 @@ QString FileDialog::QtFilter(const QString& pairs) {
 }
 
 void FileDialog::QueueAnswer(std::optional<QString> chosen) {
-  TheHook().queued.push_back(std::move(chosen));
+  TheHook().queued.push_back({chosen.has_value(), chosen.value_or(QString())});
 }
 
 const std::vector<FileDialogSpec>& FileDialog::History() { return TheHook().history; }
