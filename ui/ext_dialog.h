@@ -1,0 +1,31 @@
+#pragma once
+// The extension list: one extension of a hypertext file per line, without
+// the dot. The run reads the list straight from this memo.
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "run/run_state.h"
+#include "run/window.h"
+
+namespace ls::ui {
+
+class TForm3 : public QDialog {
+  Q_OBJECT
+ public:
+  TForm3(RunState& st, Window& win, QWidget* parent = nullptr);
+
+  QPlainTextEdit* Memo1;
+  QPushButton* BitBtn1;
+
+ public slots:
+  // Saves the settings, then closes; when they cannot be saved the error is
+  // shown and the window stays open.
+  void CloseWindow();
+
+ private:
+  RunState& st_;
+  Window& win_;
+};
+
+}  // namespace ls::ui

@@ -1,0 +1,43 @@
+#pragma once
+// The help window: the help text beside the program, and the authors' web
+// address, which opens in the desktop's browser.
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <functional>
+
+#include "run/run_state.h"
+
+namespace ls::ui {
+
+class TForm5 : public QDialog {
+  Q_OBJECT
+ public:
+  TForm5(RunState& st, QWidget* parent = nullptr);
+
+  QPlainTextEdit* Memo1;
+  QLabel* Label1;
+  QPushButton* BitBtn1;
+
+  // Every showing: reload the help text.
+  void FormActivate();
+
+  // Test seam: replaces the desktop's handler that opens the address.
+  using UrlOpener = std::function<void(const QUrl&)>;
+  static void SetUrlOpenerForTests(UrlOpener opener);
+
+ public slots:
+  void Label1Click();
+  void BitBtn1Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  RunState& st_;
+};
+
+}  // namespace ls::ui
