@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/cp1251.h"
+#include "platform/error.h"
+#include "run/copy_pass.h"
+#include "run/walk.h"
+#include "support/run_fixture.h"
+
+namespace ls {
+namespace {
+
+using test::RunFixture;
+using test::W;
+
+void Stage1(RunFixture& f, CopyPassState& pass) {
+  pass.hyp_lines = {"htm", "html"};
+  WalkTree(f.st, f.st.SourceDir, [&](const Bytes& p) { CopyPass(f.st, f.win, pass, p); }, &f.win);
+}
+
+TEST(CopyPass, CopiesTheTreeWithUpperFoldersAndLowerFiles) {
+  RunFixture f;
+  f.tree.Write("src/Docs/Page.htm", "page");
+  f.tree.Write("src/News/Index.HTM", "news");
+  f.tree.Write("src/Docs/index.htm", "docs");
+  f.tree.Write("src/Статьи/Обзор.htm", "obzor");
+  f.tree.Write("src/.hidden", "h");
+  f.tree.Write("src/README", "");
+  f.tree.Write("src/ro.gif", "gif");
+  ::chmod((f.tree.Path() / "src/ro.gif").c_str(), 0444);
+  CopyPassState pass;
+  Stage1(f, pass);
+  EXPECT_EQ(f.tree.Read("dst/DOCS/page.htm"), "page");
+  EXPECT_EQ(f.tree.Read("dst/DOCS/index.htm"), "docs");
+  EXPECT_EQ(f.tree.Read("dst/NEWS/index.htm"), "news");
+  EXPECT_EQ(f.tree.Read("dst/СТАТЬИ/обзор.htm"), "obzor");
+  EXPECT_EQ(f.tree.Read("dst/.hidden"), "h");
+  EXPECT_EQ(f.tree.Read("dst/readme"), "");
+  EXPECT_EQ(f.tree.Read("dst/ro.gif"), "gif");
+  // Two INDEX.HTM in two folders: both counted, one row; file names give
+  // rows in walk order.
+  EXPECT_EQ(f.st.HtmCount, 5);
+  EXPECT_EQ(f.st.MarkupSrc, (BytesList{"INDEX.HTM", "PAGE.HTM", "START.HTM", W("ОБЗОР.HTM")}));
+  EXPECT_EQ(f.st.MarkupTrn[0], "INDEX_t.HTM");
+  EXPECT_EQ(f.st.MarkupKoi[1], "PAGE_k.HTM");
+  EXPECT_EQ(f.st.MarkupMac[3], W("ОБЗОР_m.HTM"));
+}
+
+TEST(CopyPass, LogsAndShowsEachCopy) {
+  RunFixture f;
+  f.tree.Write("src/Docs/Page.htm", "");
+  CopyPassState pass;
+  Stage1(f, pass);
+  const std::string src = test::U(f.st.SourceDir), dst = test::U(f.st.DestDir);
+  EXPECT_EQ(f.Log(), (std::vector<std::string>{src + "DOCS/PAGE.HTM -> " + dst + "DOCS/PAGE.HTM",
+                                               src + "START.HTM -> " + dst + "START.HTM"}));
+  EXPECT_EQ(f.win.DownLine(), W("Файл ") + cp1251::Upper(f.st.SourceDir) + "START.HTM" +
+                                 W(" копируется в файл ") + cp1251::Upper(f.st.DestDir) +
+                                 "START.HTM");
+  EXPECT_EQ(f.win.DelayedMs(), 2 * 50);
+}
+
+TEST(CopyPass, OverwritesAndKeepsAnExistingFoldersCase) {
+  RunFixture f;
+  f.tree.Write("src/docs/a.txt", "new");
+  f.tree.Write("dst/Docs/A.TXT", "old");
+  CopyPassState pass;
+  Stage1(f, pass);
+  EXPECT_EQ(f.tree.Read("dst/Docs/A.TXT"), "new");
+  EXPECT_FALSE(f.tree.Exists("dst/DOCS"));
+}
+
+TEST(CopyPass, LogsAFolderLinkInsteadOfFollowingIt) {
+  RunFixture f;
+  f.tree.Write("outside/secret.htm", "s");
+  std::filesystem::create_directory_symlink(f.tree.Path() / "outside", f.tree.Path() / "src/link");
+  std::filesystem::create_directory_symlink(f.tree.Path() / "src", f.tree.Path() / "src/loop");
+  CopyPassState pass;
+  Stage1(f, pass);
+  EXPECT_FALSE(f.tree.Exists("dst/LINK"));
+  EXPECT_FALSE(f.tree.Exists("dst/LOOP"));
+  const auto log = f.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      test::U(f.st.SourceDir) + "LINK -> ссылка на каталог, не копируется"),
+            log.end());
+}
+
+TEST(CopyPass, ARefusedTargetRaisesThePlatformError) {
+  RunFixture f;
+  f.tree.Write("src/a.htm", "new");
+  f.tree.Write("dst/a.htm", "old");
+  ::chmod((f.tree.Path() / "dst/a.htm").c_str(), 0444);
+  CopyPassState pass;
+  EXPECT_THROW(Stage1(f, pass), PlatformError);
+  EXPECT_EQ(f.tree.Read("dst/a.htm"), "old");
+}
+
+TEST(CopyPass, NamesBeyondTheTableAreCountedNotStored) {
+  RunFixture f;
+  for (int i = 0; i < kMaxMarkupRows + 2; ++i) f.tree.Write("src/p" + std::to_string(i) + ".htm", "");
+  CopyPassState pass;
+  Stage1(f, pass);
+  EXPECT_EQ(f.st.MarkupSrc.size(), static_cast<size_t>(kMaxMarkupRows));
+  EXPECT_EQ(pass.overflow, 3u);  // 1003 pages and start.htm
+  EXPECT_EQ(f.st.HtmCount, kMaxMarkupRows + 3);
+}
+
+}  // namespace
+}  // namespace ls

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/cp1251.h"
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "support/temp_tree.h"
+
+namespace ls {
+namespace {
+
+using test::TempTree;
+using test::W;
+
+TEST(FileSystem, ResolvesEveryComponentIgnoringCase) {
+  TempTree t;
+  t.Write("Docs/Page.htm", "x");
+  t.Write("Статьи/Обзор.htm", "y");
+  FileSystem fs;
+  EXPECT_EQ(fs.ReadFile(t.Root() + "DOCS/PAGE.HTM"), "x");
+  EXPECT_EQ(fs.ReadFile(t.Root() + "docs/page.htm"), "x");
+  EXPECT_EQ(fs.ReadFile(t.Root() + W("СТАТЬИ/ОБЗОР.HTM")), "y");
+  EXPECT_EQ(fs.Native(t.Root() + "DOCS/NEW/FILE"), t.Path().string() + "/Docs/NEW/FILE");
+}
+
+TEST(FileSystem, ExactNameWinsThenFirstInByteOrder) {
+  TempTree t;
+  t.Write("page.htm", "lower");
+  t.Write("PAGE.htm", "mixed");
+  FileSystem fs;
+  EXPECT_EQ(fs.ReadFile(t.Root() + "page.htm"), "lower");
+  EXPECT_EQ(fs.ReadFile(t.Root() + "PAGE.htm"), "mixed");
+  EXPECT_EQ(fs.ReadFile(t.Root() + "Page.HTM"), "mixed");  // "PAGE.htm" < "page.htm"
+}
+
+TEST(FileSystem, SeesChangesMadeBehindItsBack) {
+  TempTree t;
+  t.MakeDir("d");
+  FileSystem fs;
+  EXPECT_FALSE(fs.FileExists(t.Root() + "D/NEW.TXT"));
+  t.Write("d/New.txt", "n");
+  // A listing cached before the change must not hide the new entry; a test
+  // cannot wait for the clock to tick, so drop the cache as a run does.
+  fs.ForgetNames();
+  EXPECT_TRUE(fs.FileExists(t.Root() + "D/NEW.TXT"));
+}
+
+TEST(FileSystem, CreatesWithTheCaseGivenAndFindsItAgain) {
+  TempTree t;
+  FileSystem fs;
+  ASSERT_TRUE(fs.CreateFolders(t.Root() + "OUT/DOCS/"));
+  fs.WriteFile(t.Root() + "out/docs/page.htm", "p");
+  EXPECT_EQ(t.Read("OUT/DOCS/page.htm"), "p");
+  ASSERT_TRUE(fs.CreateFolders(t.Root() + "out/Docs/Sub"));  // existing parts keep their case
+  EXPECT_TRUE(t.Exists("OUT/DOCS/Sub"));
+}
+
+TEST(FileSystem, ListsDotEntriesFirstThenByFoldedName) {
+  TempTree t;
+  for (const char* n : {"b.txt", "A.txt", "a.TXT", "Я.htm", "а.htm", "c"}) t.Write(n, "");
+  t.MakeDir("Sub");
+  FileSystem fs;
+  std::vector<DirEntry> list;
+  ASSERT_TRUE(fs.List(t.Root(), list));
+  std::vector<std::string> names;
+  for (const auto& e : list) names.push_back(e.native);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "A.txt", "a.TXT", "b.txt", "c", "Sub",
+                                             "а.htm", "Я.htm"}));
+  EXPECT_TRUE(list[0].attributes & attr::kDirectory);
+  EXPECT_TRUE(list[6].attributes & attr::kDirectory);
+  EXPECT_FALSE(list[2].attributes & attr::kDirectory);
+}
+
+TEST(FileSystem, AttributesFollowTheWindowsRules) {
+  TempTree t;
+  t.Write("ro.txt", "r");
+  t.Write("dir/f", "");
+  t.Write(".hidden", "");
+  ::chmod((t.Path() / "ro.txt").c_str(), 0444);
+  std::filesystem::create_directory_symlink(t.Path() / "dir", t.Path() / "dirlink");
+  std::filesystem::create_symlink(t.Path() / "ro.txt", t.Path() / "filelink");
+  FileSystem fs;
+  EXPECT_EQ(fs.Attributes(t.Root() + "RO.TXT"), attr::kArchive | attr::kReadOnly);
+  EXPECT_EQ(fs.Attributes(t.Root() + "DIR"), attr::kDirectory);
+  EXPECT_EQ(fs.Attributes(t.Root() + "DIRLINK"), attr::kDirectory | attr::kReparsePoint);
+  EXPECT_EQ(fs.Attributes(t.Root() + "FILELINK"), attr::kArchive | attr::kReadOnly);
+  EXPECT_TRUE(fs.Attributes(t.Root() + ".HIDDEN") & attr::kHidden);
+  EXPECT_EQ(fs.Attributes(t.Root() + "MISSING"), attr::kInvalid);
+}
+
+TEST(FileSystem, ReadOnlyFilesRefuseOverwriteAndDeletion) {
+  TempTree t;
+  t.Write("ro.txt", "keep");
+  ::chmod((t.Path() / "ro.txt").c_str(), 0444);
+  FileSystem fs;
+  EXPECT_FALSE(fs.Create(t.Root() + "RO.TXT"));
+  EXPECT_FALSE(fs.DeleteFile(t.Root() + "RO.TXT"));
+  EXPECT_THROW(fs.WriteFile(t.Root() + "RO.TXT", "x"), PlatformError);
+  EXPECT_EQ(t.Read("ro.txt"), "keep");
+}
+
+TEST(FileSystem, CopyFileCopiesBytesAndReportsFailures) {
+  TempTree t;
+  Bytes big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  t.Write("src.bin", big);
+  t.Write("empty", "");
+  FileSystem fs;
+  fs.CopyFile(t.Root() + "SRC.BIN", t.Root() + "dst.bin");
+  fs.CopyFile(t.Root() + "EMPTY", t.Root() + "empty.copy");
+  EXPECT_EQ(t.Read("dst.bin"), big);
+  EXPECT_EQ(t.Read("empty.copy"), "");
+  try {
+    fs.CopyFile(t.Root() + "MISSING", t.Root() + "x");
+    FAIL();
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file " + t.Root() + "MISSING");
+  }
+  try {
+    fs.CopyFile(t.Root() + "SRC.BIN", t.Root() + "NO/SUCH/DIR/x");
+    FAIL();
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file " + t.Root() + "NO/SUCH/DIR/x");
+  }
+}
+
+TEST(FileSystem, CanonicalSeesThroughLinksAndMissingTails) {
+  TempTree t;
+  t.MakeDir("site/sub");
+  std::filesystem::create_directory_symlink(t.Path() / "site", t.Path() / "alias");
+  FileSystem fs;
+  const std::string site = std::filesystem::canonical(t.Path() / "site").string() + "/";
+  EXPECT_EQ(fs.Canonical(t.Root() + "ALIAS/"), site);
+  EXPECT_EQ(fs.Canonical(t.Root() + "Site/SUB/../"), site);
+  EXPECT_EQ(fs.Canonical(t.Root() + "site/new/deeper/"), site + "new/deeper/");
+}
+
+}  // namespace
+}  // namespace ls

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run/memory_window.h"
+#include "run/walk.h"
+#include "support/temp_tree.h"
+
+namespace ls {
+namespace {
+
+using test::TempTree;
+
+BytesList Walk(RunState& st, const Bytes& root, Window* report = nullptr,
+               size_t stop_after = SIZE_MAX) {
+  BytesList seen;
+  WalkTree(st, root, [&](const Bytes& p) {
+    seen.push_back(p.substr(root.size()));
+    if (seen.size() == stop_after) st.StopFlag = true;
+  }, report);
+  return seen;
+}
+
+TEST(WalkTree, VisitsDepthFirstWithUpperCaseNamesAndDotEntries) {
+  TempTree t;
+  t.Write("b.htm", "");
+  t.Write("Docs/Page.htm", "");
+  t.Write("a.old/x", "");
+  RunState st;
+  EXPECT_EQ(Walk(st, t.Root()),
+            (BytesList{".", "..", "A.OLD", "A.OLD/.", "A.OLD/..", "A.OLD/X", "B.HTM", "DOCS",
+                       "DOCS/.", "DOCS/..", "DOCS/PAGE.HTM"}));
+}
+
+TEST(WalkTree, StopEndsEveryLevelAtItsNextTest) {
+  TempTree t;
+  t.Write("a/1", "");
+  t.Write("a/2", "");
+  t.Write("b", "");
+  RunState st;
+  EXPECT_EQ(Walk(st, t.Root(), nullptr, 4), (BytesList{".", "..", "A", "A/."}));
+  st.StopFlag = true;
+  EXPECT_TRUE(Walk(st, t.Root()).empty());
+}
+
+TEST(WalkTree, NeverFollowsFolderLinksSoLoopsEnd) {
+  TempTree t;
+  t.Write("d/f", "");
+  std::filesystem::create_directory_symlink(t.Path(), t.Path() / "d" / "loop");
+  RunState st;
+  EXPECT_EQ(Walk(st, t.Root()), (BytesList{".", "..", "D", "D/.", "D/..", "D/F", "D/LOOP"}));
+}
+
+TEST(WalkTree, ReportsNamesWithoutAWindows1251Form) {
+  TempTree t;
+  t.Write("ok", "");
+  t.Write("日本.htm", "");
+  t.Write("bad\xff", "");
+  RunState st;
+  MemoryWindow win(st);
+  EXPECT_EQ(Walk(st, t.Root(), &win), (BytesList{".", "..", "OK"}));
+  const std::string prefix =
+      "Пропущен элемент с именем вне кодовой страницы Windows-1251: " + t.Path().string() + "/";
+  ASSERT_EQ(win.LogLines().size(), 2u);
+  EXPECT_EQ(test::U(win.LogLines()[0]), prefix + "??.htm");
+  EXPECT_EQ(test::U(win.LogLines()[1]), prefix + "bad?");
+}
+
+TEST(WalkTree, MissingFolderGivesNothing) {
+  RunState st;
+  EXPECT_TRUE(Walk(st, "/nonexistent-lingsite-folder/").empty());
+}
+
+}  // namespace
+}  // namespace ls
