@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "run/run_state.h"
 #include "run/window.h"
@@ -22,6 +23,9 @@ class TForm3 : public QDialog {
   // Saves the settings, then closes; when they cannot be saved the error is
   // shown and the window stays open.
   void CloseWindow();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   RunState& st_;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QUrl>
 #include <functional>
 
@@ -24,7 +25,8 @@ class TForm5 : public QDialog {
   // Every showing: reload the help text.
   void FormActivate();
 
-  // Test seam: replaces the desktop's handler that opens the address.
+  // Test hook: while set, addresses go to it instead of the desktop's
+  // browser. An empty function restores the browser.
   using UrlOpener = std::function<void(const QUrl&)>;
   static void SetUrlOpenerForTests(UrlOpener opener);
 
@@ -34,7 +36,7 @@ class TForm5 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   RunState& st_;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "run/run_state.h"
 #include "run/window.h"
@@ -25,7 +26,9 @@ class TForm6 : public QDialog {
   void FormActivate();
 
  public slots:
-  void BitBtn1Click();  // save under a chosen name, then close
+  // Saves the text under a name chosen in the save dialog (the main
+  // window's sequence file from then on), then closes.
+  void BitBtn1Click();
   void BitBtn2Click();  // close without saving
 
  protected:

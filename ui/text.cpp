@@ -1,6 +1,7 @@
 #include "ui/text.h"
 
 #include "platform/cp1251.h"
+#include "platform/text_lines.h"
 
 namespace ls::ui {
 
@@ -19,6 +20,24 @@ Bytes ToCp(const QString& text) {
     out += c ? static_cast<char>(*c) : '?';
   }
   return out;
+}
+
+QString MemoFromFile(BytesView data) {
+  data = data.substr(0, data.find('\0'));
+  QString out;
+  for (const Bytes& line : SplitLines(data)) {
+    out += FromCp(line);
+    out += '\n';
+  }
+  const bool final_break = !data.empty() && (data.back() == '\n' || data.back() == '\r');
+  if (!final_break) out.chop(1);
+  return out;
+}
+
+Bytes MemoToFile(const QString& text) {
+  QString crlf = text;
+  crlf.replace('\n', QStringLiteral("\r\n"));
+  return ToCp(crlf);
 }
 
 }  // namespace ls::ui
