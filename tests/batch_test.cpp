@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "support/child_process.h"
+#include "support/temp_tree.h"
+
+namespace ls {
+namespace {
+
+using test::RunChild;
+using test::TempTree;
+
+// A small site and the arguments of a run over it; the settings file is a
+// path that does not exist, so every run starts from the defaults.
+struct BatchRun {
+  TempTree t;
+  BatchRun() {
+    t.Write("src/start.htm", "<a href=\"docs/page.htm\">x</a>");
+    t.Write("src/Docs/Page.htm", "page");
+    t.Write("seq.seq", "rem nothing to run\r\n");
+  }
+  std::vector<std::string> Args(std::vector<std::string> extra = {}) const {
+    const std::string r = t.Path().string();
+    std::vector<std::string> a = {LINGSITE_BATCH,   "--ini",   r + "/none.ini", "--source",
+                                  r + "/src",       "--dest",  r + "/dst",      "--start",
+                                  r + "/src/start.htm", "--seq", r + "/seq.seq", "--quiet"};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  }
+};
+
+TEST(Batch, HelpVersionAndUsageErrors) {
+  const auto help = RunChild({LINGSITE_BATCH, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage: lingsite-batch"), std::string::npos);
+  EXPECT_EQ(RunChild({LINGSITE_BATCH, "--version"}).exit_code, 0);
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{LINGSITE_BATCH, "--bogus"}, {LINGSITE_BATCH, "--variants", "tx"},
+        {LINGSITE_BATCH, "--source"}, {LINGSITE_BATCH, "stray"},
+        {LINGSITE_BATCH, "--dest", "\xff\xfe"}}) {
+    const auto r = RunChild(bad);
+    EXPECT_EQ(r.exit_code, 2) << bad[1];
+    EXPECT_NE(r.err.find("Try 'lingsite-batch --help'"), std::string::npos) << bad[1];
+  }
+}
+
+TEST(Batch, ARunPrintsItsLogInUtf8AndEndsWithZero) {
+  BatchRun b;
+  auto args = b.Args();
+  args.pop_back();  // not quiet
+  const auto r = RunChild(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("=== Копирование файлов из каталога "), std::string::npos);
+  EXPECT_NE(r.out.find("/src/DOCS/PAGE.HTM -> "), std::string::npos);
+  EXPECT_TRUE(b.t.Exists("dst/DOCS/page.htm"));
+  EXPECT_TRUE(b.t.Exists("dst/replace.txt"));
+  EXPECT_EQ(r.err, "");  // not a terminal: no progress line
+}
+
+TEST(Batch, ARefusedRunPrintsItsWarningAndEndsWithOne) {
+  BatchRun b;
+  auto args = b.Args({"--source", b.t.Path().string() + "/missing"});
+  const auto r = RunChild(args);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err.rfind("Warning: Извините, каталог \n\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("\n\nне существует или недоступен.\n\nВыберите нужный каталог !\n"),
+            std::string::npos);
+}
+
+TEST(Batch, WithoutCleanTheQuestionIsAnsweredNo) {
+  BatchRun b;
+  b.t.Write("dst/keep.txt", "k");
+  const auto r = RunChild(b.Args());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err.rfind("Confirm: Целевой каталог \n\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("-> No\n"), std::string::npos);
+  EXPECT_TRUE(b.t.Exists("dst/keep.txt"));
+}
+
+TEST(Batch, AnErrorEndsTheRunWithThree) {
+  BatchRun b;
+  b.t.Write("dst/start.htm", "old");
+  ::chmod((b.t.Path() / "dst/start.htm").c_str(), 0444);
+  const auto r = RunChild(b.Args());
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_NE(r.err.find("Error: Cannot create file "), std::string::npos) << r.err;
+}
+
+TEST(Batch, OptionsPickVariantsAndExtensions) {
+  BatchRun b;
+  b.t.Write("src/news.html", "");
+  const auto r = RunChild(b.Args({"--variants", "none", "--ext", "htm,HTML"}));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(b.t.Read("dst/hyper.txt"), "htm\r\nHTML\r\n");
+  EXPECT_FALSE(b.t.Exists("dst/trans.txt"));  // no translation variant, no stage 3
+}
+
+TEST(Batch, CtrlCStopsTheRunAsEscDoes) {
+  BatchRun b;
+  for (int i = 0; i < 50; ++i) b.t.Write("src/f" + std::to_string(i) + ".txt", "");
+  auto args = b.Args({"--pace"});
+  args.erase(std::find(args.begin(), args.end(), "--quiet"));
+  bool sent = false;
+  const auto r = RunChild(args, [&](const std::string& line, int pid) {
+    if (!sent && line.find(" -> ") != std::string::npos) {
+      ::kill(pid, SIGINT);  // after the first copy, with 50 to go at 50 ms each
+      sent = true;
+    }
+  });
+  EXPECT_EQ(r.exit_code, 130) << r.err;
+  EXPECT_NE(r.err.find("Stopped on request."), std::string::npos);
+  EXPECT_TRUE(b.t.Exists("dst/replace.txt"));
+  EXPECT_FALSE(b.t.Exists("dst/hyper.txt"));
+}
+
+}  // namespace
+}  // namespace ls

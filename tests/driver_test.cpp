@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/cp1251.h"
+#include "platform/error.h"
+#include "platform/text_lines.h"
+#include "run/driver.h"
+#include "support/run_fixture.h"
+
+namespace ls {
+namespace {
+
+using test::RunFixture;
+using test::U;
+using test::W;
+
+bool Has(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST(Driver, NormalisesBothFolderFields) {
+  RunFixture f;
+  f.win.SetEditText(Edit::Source, f.tree.Root() + "SRC");
+  f.win.SetEditText(Edit::Dest, f.tree.Root() + "Dst/");
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  EXPECT_EQ(f.st.SourceDir, cp1251::Lower(f.tree.Root() + "src/"));
+  EXPECT_EQ(f.win.EditText(Edit::Dest), cp1251::Lower(f.tree.Root() + "dst/"));
+  EXPECT_TRUE(f.tree.Exists("dst/start.htm"));
+}
+
+// The checks refuse before anything is locked, asked, deleted or copied.
+TEST(Driver, ChecksRefuseWithTheirWarnings) {
+  struct Case {
+    const char* name;
+    std::function<void(RunFixture&)> setup;
+    std::string text;  // UTF-8, %S = source upper-cased (ASCII), %D = destination
+  };
+  const std::string missing_dir =
+      "Извините, каталог \n\n%X\n\nне существует или недоступен.\n\nВыберите нужный каталог !\n";
+  const std::vector<Case> cases = {
+      {"missing source", [](RunFixture& f) { f.win.SetEditText(Edit::Source, f.tree.Root() + "nope"); },
+       missing_dir},
+      {"empty source", [](RunFixture& f) { f.win.SetEditText(Edit::Source, ""); }, missing_dir},
+      {"empty destination", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, ""); }, missing_dir},
+      {"same folder", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root() + "SRC"); },
+       "overlap"},
+      {"inside", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root() + "src/out"); },
+       "overlap"},
+      {"holding", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root()); }, "overlap"},
+      {"through a link",
+       [](RunFixture& f) {
+         std::filesystem::create_directory_symlink(f.tree.Path() / "src", f.tree.Path() / "alias");
+         f.win.SetEditText(Edit::Dest, f.tree.Root() + "alias/x");
+       },
+       "overlap"},
+  };
+  for (const Case& c : cases) {
+    RunFixture f;
+    f.tree.Write("src/page.htm", "p");
+    c.setup(f);
+    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Refused) << c.name;
+    ASSERT_EQ(f.win.Messages().size(), 1u) << c.name;
+    const auto& m = f.win.Messages()[0];
+    EXPECT_EQ(m.kind, MsgKind::Warning) << c.name;
+    std::string shown = U(m.text);
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    if (c.text == "overlap") {
+      EXPECT_EQ(shown.rfind("Извините, целевой каталог \n\n" + U(cp1251::AsciiUpper(f.st.DestDir)), 0), 0u)
+          << c.name << ": " << shown;
+    } else {
+      const Bytes& dir = c.name == std::string("empty destination") ? f.st.DestDir : f.st.SourceDir;
+      std::string want = c.text;
+      want.replace(want.find("%X"), 2, U(cp1251::AsciiUpper(dir)));
+      EXPECT_EQ(shown, want) << c.name;
+    }
+    EXPECT_EQ(f.win.Color(), LogColor::White) << c.name;
+    EXPECT_FALSE(f.win.Locked()) << c.name;
+    EXPECT_FALSE(f.tree.Exists("dst")) << c.name;
+    EXPECT_TRUE(f.tree.Exists("src/page.htm")) << c.name;
+  }
+}
+
+TEST(Driver, MissingStartPageOrSequenceIsReportedAfterTheQuestion) {
+  for (const Edit e : {Edit::StartPage, Edit::Seq}) {
+    RunFixture f;
+    f.tree.MakeDir("dst");
+    f.win.SetEditText(e, f.tree.Root() + "src/Missing.htm");
+    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Refused);
+    ASSERT_EQ(f.win.Messages().size(), 2u);
+    EXPECT_EQ(f.win.Messages()[0].kind, MsgKind::ConfirmYesNo);
+    EXPECT_EQ(U(f.win.Messages()[1].text),
+              "Извините, файл \r\n\r\n" + U(cp1251::AsciiUpper(f.tree.Root())) +
+                  "SRC/MISSING.HTM\r\n\r\nне существует или недоступен.\r\n\r\nВыберите нужный "
+                  "файл !\r\n");
+  }
+}
+
+TEST(Driver, AnsweringNoKeepsTheDestinationAndOverwrites) {
+  RunFixture f;
+  f.tree.Write("dst/start.htm", "old");
+  f.tree.Write("dst/keep.txt", "k");
+  f.tree.Write("src/start.htm", "new");
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  ASSERT_FALSE(f.win.Messages().empty());
+  EXPECT_EQ(U(f.win.Messages()[0].text),
+            "Целевой каталог \r\n\r\n" + U(cp1251::AsciiUpper(f.st.DestDir)) +
+                "\r\n\r\nуже существует. Хотите очистить его\r\n(без очистки файлы с "
+                "одинаковыми\r\nименами будут перезаписаны) ?\r\n");
+  EXPECT_EQ(f.tree.Read("dst/start.htm"), "new");
+  EXPECT_EQ(f.tree.Read("dst/keep.txt"), "k");
+}
+
+TEST(Driver, RunListsHoldTheTableTheExtensionsAndTheSources) {
+  RunFixture f;
+  f.tree.Write("src/Docs/Page.htm", "");
+  f.tree.Write("src/News/Index.html", "");
+  f.win.SetHypText("htm\r\nhtml");
+  f.win.SetGridCell(1, 1, W("Привет"));
+  f.win.SetGridCell(3, 1, "Hi");
+  f.win.SetGridCell(1, 2, "only source");
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  EXPECT_EQ(f.tree.Read("dst/replace.txt"),
+            "page.htm||PAGE_t.HTM|PAGE_k.HTM|PAGE_m.HTM\r\n"
+            "index.html||INDEX_t.HTML|INDEX_k.HTML|INDEX_m.HTML\r\n"
+            "start.htm||START_t.HTM|START_k.HTM|START_m.HTM\r\n" +
+                W("привет") + "|||Hi|\r\n");
+  EXPECT_EQ(f.tree.Read("dst/hyper.txt"), "htm\r\nhtml\r\n");
+  EXPECT_EQ(f.tree.Read("dst/markups.txt"), "page.htm\r\nindex.html\r\nstart.htm\r\n" + W("привет") + "\r\n");
+  EXPECT_EQ(f.st.LenSrc[3], 6);
+  EXPECT_EQ(f.st.LenKoi[3], 2);
+  EXPECT_EQ(f.st.LenTrn[3], 0);
+  // The log file is saved at the end of stage 2, before stage 3 logs more.
+  const Bytes logfile = f.tree.Read("dst/LogFile.txt");
+  EXPECT_EQ(f.win.LogText().substr(0, logfile.size()), logfile);
+  EXPECT_EQ(U(logfile).find("Перевод"), std::string::npos);
+  EXPECT_EQ(f.tree.Read("dst/trans.txt"), f.st.DestDir + "DOCS/PAGE_t.HTM\r\n" + f.st.DestDir +
+                                              "NEWS/INDEX_t.HTML\r\n" + f.st.DestDir + "START_t.HTM\r\n");
+  EXPECT_EQ(f.win.Color(), LogColor::Aqua);
+  EXPECT_FALSE(f.win.Locked());
+}
+
+TEST(Driver, TakesExactlyTheValidUserRows) {
+  RunFixture f;
+  struct Row { int r; const char* c1; const char* c2; const char* c3; const char* c4; };
+  for (const Row row : {Row{1, "a", "", "", ""},     // source only: not taken
+                        Row{2, "", "x", "y", "z"},   // no source: not taken
+                        Row{3, "B", "", "", "m"},    // one replacement is enough
+                        Row{4, " ", "", " ", ""},    // a blank is text
+                        Row{30, "last", "t", "", ""},
+                        Row{31, "hidden", "t", "k", "m"}}) {  // beyond the table
+    f.win.SetGridCell(1, row.r, row.c1);
+    f.win.SetGridCell(2, row.r, row.c2);
+    f.win.SetGridCell(3, row.r, row.c3);
+    f.win.SetGridCell(4, row.r, row.c4);
+  }
+  f.st.RepCount = 1;  // not consulted by a run
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  EXPECT_EQ(f.st.MarkupSrc, (BytesList{"start.htm", "b", " ", "last"}));
+  EXPECT_EQ(f.st.MarkupMac, (BytesList{"START_m.HTM", "m", "", ""}));
+  EXPECT_EQ(f.st.MarkupKoi, (BytesList{"START_k.HTM", "", " ", ""}));
+}
+
+TEST(Driver, TargetTotalCountsTickedVariants) {
+  RunFixture f;
+  f.tree.Write("src/a.htm", "");
+  f.win.SetTicked(Variant::Koi8, false);
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  EXPECT_EQ(f.st.HtmCount, 2);
+  EXPECT_EQ(f.st.TargetTotal, 4);
+}
+
+TEST(Driver, TooManyRowsStopAfterTheCopyWithAWarning) {
+  RunFixture f;
+  for (int i = 0; i < kMaxMarkupRows - 1; ++i) f.tree.Write("src/p" + std::to_string(i) + ".htm", "");
+  f.win.SetGridCell(1, 1, "x");
+  f.win.SetGridCell(2, 1, "y");
+  f.win.SetGridCell(1, 2, "z");
+  f.win.SetGridCell(2, 2, "w");
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Refused);
+  ASSERT_EQ(f.win.Messages().size(), 1u);
+  EXPECT_EQ(U(f.win.Messages()[0].text),
+            "Извините, таблица замены содержит 1003 строк,\r\nа допускается не более 1001.\r\n\r\n"
+            "Файлы сторонних языков не создаются.\r\n");
+  EXPECT_EQ(f.st.MarkupSrc.size(), static_cast<size_t>(kMaxMarkupRows));
+  EXPECT_TRUE(f.tree.Exists("dst/p0.htm"));
+  for (const char* list : {"dst/replace.txt", "dst/hyper.txt", "dst/LogFile.txt"})
+    EXPECT_FALSE(f.tree.Exists(list)) << list;
+  EXPECT_FALSE(f.win.Locked());
+}
+
+// Which run lists exist after a stop requested at each point of a run.
+TEST(Driver, StopTestsLeaveTheRunListsOfTheStagesDone) {
+  struct Case {
+    const char* name;
+    std::function<void(RunFixture&)> arm;
+    std::vector<std::string> present, absent;
+  };
+  const auto stop_at_action = [](const char* prefix) {
+    return [prefix](RunFixture& f) {
+      f.win.on_events = [&f, prefix] {
+        if (U(f.win.ActionLine()).rfind(prefix, 0) == 0) f.st.StopFlag = true;
+      };
+    };
+  };
+  const std::vector<Case> cases = {
+      {"before the run", [](RunFixture& f) { f.st.StopFlag = true; }, {},
+       {"dst", "dst/replace.txt"}},
+      {"stage 1", stop_at_action("1 этап"), {"dst/replace.txt", "dst/a.htm"},
+       {"dst/hyper.txt", "dst/markups.txt", "dst/LogFile.txt", "dst/trans.txt"}},
+      {"stage 3", stop_at_action("3 этап"),
+       {"dst/replace.txt", "dst/hyper.txt", "dst/markups.txt", "dst/LogFile.txt", "dst/trans.txt"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    RunFixture f;
+    f.tree.Write("src/a.htm", "");
+    f.tree.Write("src/b.htm", "");
+    c.arm(f);
+    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Stopped) << c.name;
+    for (const auto& p : c.present) EXPECT_TRUE(f.tree.Exists(p)) << c.name << ": " << p;
+    for (const auto& p : c.absent) EXPECT_FALSE(f.tree.Exists(p)) << c.name << ": " << p;
+    EXPECT_FALSE(f.st.StopFlag) << c.name;
+    EXPECT_FALSE(f.win.Locked()) << c.name;
+    EXPECT_EQ(f.win.Color(), LogColor::Aqua) << c.name;
+  }
+}
+
+TEST(Driver, AStopInStageThreeHandsNoFurtherPageOverButListsThemAll) {
+  RunFixture f;
+  f.tree.Write("src/a.htm", "");
+  f.tree.Write("src/b.htm", "");
+  f.win.on_events = [&] {
+    const auto log = f.Log();
+    if (!log.empty() && log.back().rfind("Переводится файл", 0) == 0) f.st.StopFlag = true;
+  };
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Stopped);
+  const auto log = f.Log();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& l) { return l.rfind("Переводится файл", 0) == 0; }),
+            1);
+  EXPECT_EQ(SplitLines(f.tree.Read("dst/trans.txt")).size(), 3u);
+}
+
+TEST(Driver, PriorityAboveThreeBecomesThreeInStageThree) {
+  RunFixture f;
+  f.st.Priority = 7;
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  EXPECT_EQ(f.st.Priority, 3);
+  RunFixture g;
+  g.st.Priority = 7;
+  g.win.SetTicked(Variant::Translate, false);
+  EXPECT_EQ(StartCreateClick(g.st, g.win), RunOutcome::Completed);
+  EXPECT_EQ(g.st.Priority, 7);  // no stage 3, no trans.txt
+  EXPECT_FALSE(g.tree.Exists("dst/trans.txt"));
+}
+
+TEST(Driver, AnErrorReleasesTheControlsBeforeItEndsTheRun) {
+  RunFixture f;
+  f.tree.Write("dst/start.htm", "old");
+  ::chmod((f.tree.Path() / "dst/start.htm").c_str(), 0444);
+  f.st.StopFlag = false;
+  EXPECT_THROW(StartCreateClick(f.st, f.win), PlatformError);
+  EXPECT_FALSE(f.win.Locked());
+  EXPECT_EQ(f.win.Color(), LogColor::Aqua);
+}
+
+TEST(Driver, EmptySourceTreeWithNewDestinationFailsOnTheFirstList) {
+  RunFixture f;
+  std::filesystem::remove(f.tree.Path() / "src/start.htm");
+  f.win.SetEditText(Edit::StartPage, f.tree.Root() + "seq.seq");
+  try {
+    StartCreateClick(f.st, f.win);
+    FAIL();
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(Bytes(e.what()), "Cannot create file " + f.st.DestDir + "replace.txt");
+  }
+}
+
+TEST(Driver, LogsTheStageHeaders) {
+  RunFixture f;
+  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  const std::string S = U(cp1251::AsciiUpper(f.st.SourceDir)), D = U(cp1251::AsciiUpper(f.st.DestDir));
+  const auto log = f.Log();
+  ASSERT_GE(log.size(), 9u);
+  EXPECT_EQ(log[0], "=== Копирование файлов из каталога " + S + " ===");
+  EXPECT_EQ(log[1], "=== в каталог " + D + " ===");
+  EXPECT_EQ(log[2], "  ");
+  EXPECT_TRUE(Has(log, "=== Создание гипертекстовых файлов сторонних языков ==="));
+  EXPECT_TRUE(Has(log, "=== с соответствующей заменой строк внутри них ==="));
+  EXPECT_TRUE(Has(log, "=== Перевод гипертекстовых файлов на английский язык ==="));
+  EXPECT_EQ(log.back(), "Переводится файл " + U(f.st.DestDir) + "START_t.HTM ...");
+  EXPECT_EQ(U(f.win.ActionLine()), "3 этап. Перевод гипертекстовых файлов... ESC-прервать");
+}
+
+}  // namespace
+}  // namespace ls
