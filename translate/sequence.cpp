@@ -1,8 +1,40 @@
 #include "translate/sequence.h"
 
-namespace ls {
+#include "platform/cp1251.h"
+#include "platform/fs.h"
+#include "platform/text_lines.h"
+#include "translate/launcher.h"
+#include "translate/placeholders.h"
 
-// Placeholder until the sequence runner lands: runs nothing.
-void RunSequence(RunState&, Window&, const Bytes&) {}
+namespace ls {
+namespace {
+
+// Programs outside this one do not resolve names ignoring letter case, so
+// they get the path as it is found on disk (the stored entry when it is not
+// found there).
+Bytes OnDiskPath(RunState& st, const Bytes& file) {
+  if (!st.Fs.FileExists(file)) return file;
+  const auto found = cp1251::FromUtf8(st.Fs.Native(file));
+  return found ? *found : file;
+}
+
+}  // namespace
+
+bool IsComment(BytesView line) {
+  return line.size() >= 3 && cp1251::AsciiUpper(line.substr(0, 3)) == "REM";
+}
+
+void RunSequence(RunState& st, Window& win, const Bytes& file) {
+  for (const Bytes& raw : SplitLines(st.Fs.ReadFile(st.SeqName))) {
+    const Bytes line =
+        ExpandPlaceholders(TrimControls(raw), PlaceholderValues{OnDiskPath(st, file), CurrentDir()});
+    if (line.empty()) {
+      win.Delay(1000);
+      continue;
+    }
+    if (IsComment(line)) continue;
+    RunExternal(win, line, st.Priority);
+  }
+}
 
 }  // namespace ls
