@@ -1,0 +1,310 @@
+// The main window driven as a user drives it: start-up, the folder fields,
+// the pickers, a run with its lock, Esc and Exit, and closing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/cp1251.h"
+#include "platform/text_lines.h"
+#include "support/program_fixture.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+#include "ui/text.h"
+
+namespace ls::test {
+namespace {
+
+using ui::FileDialog;
+using ui::MessageBox;
+
+const char kHelp[] = "Справка\r\n\r\nвторая строка\r\n";
+
+class MainWindow : public ProgramTest {
+ protected:
+  MainWindow() { home.Write("lingsite.txt", W(kHelp)); }
+
+  std::string Text(QLineEdit* e) { return Utf8(e->text()); }
+
+  // A source tree with pages in two folders, an empty sequence file, and
+  // the main window pointed at it.
+  void PointAtSite() {
+    home.Write("site/start.htm", "<a href=\"docs/page.htm\">x</a>");
+    home.Write("site/Docs/Page.htm", "<a href=\"../start.htm\">back</a>");
+    home.Write("site/Docs/Other.htm", "other");
+    home.Write("site/img/logo.gif", "GIF89a");
+    home.Write("run.seq", "");
+    Form1().SetEditText(Edit::Source, home.Root() + "site");
+    Form1().SetEditText(Edit::Dest, home.Root() + "out");
+    Form1().SetEditText(Edit::StartPage, home.Root() + "site/start.htm");
+    Form1().SetEditText(Edit::Seq, home.Root() + "run.seq");
+  }
+
+  // Runs `during` once, at the first log line of a copied file.
+  void AtFirstCopy(std::function<void()> during) {
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(Form1().Memo1->document(), &QTextDocument::contentsChanged, Form1().Memo1,
+                     [this, during, done] {
+                       if (*done || Form1().LogText().find(" -> ") == Bytes::npos) return;
+                       *done = true;
+                       during();
+                     });
+  }
+
+  void PressEscLater() {
+    QCoreApplication::postEvent(Form1().Memo1,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  }
+
+  bool LogIsAqua() { return Form1().Memo1->palette().color(QPalette::Base) == QColor(0, 255, 255); }
+};
+
+TEST_F(MainWindow, FirstStartWithoutSettingsShowsTheDefaultsAndTheHelpText) {
+  Start();
+  ui::TForm1& f = Form1();
+  EXPECT_EQ(Text(f.EditSource), "c:/source/");
+  EXPECT_EQ(Text(f.EditDest), "c:/dest/");
+  EXPECT_EQ(Text(f.EditStartPage), "c:/source/start.htm");
+  EXPECT_EQ(Text(f.EditSeq), "seq_00.seq");
+  EXPECT_EQ(st.SourceDir, "c:/source/");
+  EXPECT_EQ(st.DestDir, "c:/dest/");
+  EXPECT_EQ(st.StartPage, "c:/source/start.htm");
+  EXPECT_EQ(st.SeqName, "seq_00.seq");
+  EXPECT_EQ(st.IniName, home.Root() + "lingsite.ini");
+  EXPECT_EQ(f.HypText(), "htm");
+  EXPECT_EQ(st.RepCount, 1);
+  for (QCheckBox* c : {f.CheckBoxTranslate, f.CheckBoxKOI8, f.CheckBoxMacintosh})
+    EXPECT_TRUE(c->isChecked());
+  EXPECT_FALSE(f.CheckBoxMacintosh->isEnabled());  // until the first run ends
+  EXPECT_EQ(U(f.LogText()), kHelp);
+  EXPECT_EQ(f.focusWidget(), f.EditSource);
+  EXPECT_TRUE(MessageBox::History().empty());
+
+  // Later activations change nothing the user has typed.
+  f.EditSource->setText("/elsewhere/");
+  QEvent again(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&f, &again);
+  EXPECT_EQ(Text(f.EditSource), "/elsewhere/");
+  EXPECT_EQ(U(f.LogText()), kHelp);
+}
+
+TEST_F(MainWindow, MissingHelpTextIsReportedAfterTheSettingsAreLoaded) {
+  std::filesystem::remove(home.Path() / "lingsite.txt");
+  Start();
+  ASSERT_EQ(MessageBox::History().size(), 1u);
+  const auto& box = MessageBox::History()[0];
+  EXPECT_EQ(box.caption, ui::ApplicationTitle());
+  EXPECT_EQ(Utf8(box.text), "Cannot open file " + U(home.Root()) + "lingsite.txt");
+  EXPECT_EQ(Text(Form1().EditSource), "c:/source/");
+  EXPECT_EQ(Form1().LogText(), "\r\n");  // the log keeps its one empty line
+}
+
+TEST_F(MainWindow, FolderFieldsAreNormalisedAsTheUserTypes) {
+  Start();
+  struct Case {
+    const char* start;
+    std::function<void(QLineEdit*)> keys;
+    const char* expected;
+  };
+  const auto at_end = [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_End); };
+  const Case cases[] = {
+      {"c:/site/", [&](QLineEdit* e) { at_end(e); QTest::keyClicks(e, "x"); }, "c:/site/x/"},
+      // The caret stays before the separator, so typing goes on naturally.
+      {"c:/site/", [&](QLineEdit* e) { at_end(e); QTest::keyClicks(e, "xyz"); }, "c:/site/xyz/"},
+      {"c:/site/", [&](QLineEdit* e) { at_end(e); QTest::keyClick(e, Qt::Key_Backspace); },
+       "c:/site/"},
+      {"c:/site/", [&](QLineEdit* e) { at_end(e); QTest::keyClicks(e, "Dok"); }, "c:/site/dok/"},
+      {"c:/site/",
+       [](QLineEdit* e) {
+         QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClick(e, Qt::Key_Delete);
+       },
+       ""},
+  };
+  for (QLineEdit* edit : {Form1().EditSource, Form1().EditDest}) {
+    const Bytes& dir = edit == Form1().EditSource ? st.SourceDir : st.DestDir;
+    for (const Case& c : cases) {
+      edit->setText(c.start);
+      c.keys(edit);
+      EXPECT_EQ(Text(edit), c.expected) << c.start;
+      EXPECT_EQ(U(dir), c.expected) << c.start;
+    }
+  }
+  // Start page and sequence fields are taken as typed.
+  Form1().EditStartPage->setText("D:/Site/X.HTM");
+  EXPECT_EQ(st.StartPage, "D:/Site/X.HTM");
+}
+
+TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
+  Start();
+  PointAtSite();
+  FileDialog::QueueAnswer(std::nullopt);  // cancelled: nothing changes
+  QTest::mouseClick(Form1().BitBtnStartPage, Qt::LeftButton);
+  EXPECT_EQ(st.StartPage, home.Root() + "site/start.htm");
+
+  home.Write("site/Sub/Index.HTM", "");
+  FileDialog::QueueAnswer(ui::FromCp(home.Root() + "site/Sub/../Sub/Index.HTM"));
+  QTest::mouseClick(Form1().BitBtnStartPage, Qt::LeftButton);
+  const Bytes expected = cp1251::Lower(home.Root() + "site/sub/index.htm");
+  EXPECT_EQ(ui::ToCp(Form1().EditStartPage->text()), expected);
+  EXPECT_EQ(st.StartPage, expected);
+
+  ASSERT_EQ(FileDialog::History().size(), 2u);
+  const ui::FileDialogSpec& spec = FileDialog::History()[1];
+  EXPECT_EQ(Utf8(spec.title), " Выбор файла начальной страницы");
+  EXPECT_EQ(spec.filter,
+            "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*");
+  EXPECT_EQ(spec.default_suffix, "htm");
+  EXPECT_TRUE(spec.must_exist);
+  EXPECT_EQ(spec.directory, QString::fromStdString((home.Path() / "site").string()));
+}
+
+TEST_F(MainWindow, ControlsAreLockedDuringARunAndReleasedAfter) {
+  Start();
+  PointAtSite();
+  ui::TForm1& f = Form1();
+  std::vector<QWidget*> locked = {f.BitBtnStartPage, f.BitBtnSeq, f.StartCreate, f.BitBtnSource,
+                                  f.BitBtnDest, f.BitBtnHTM, f.BitBtnRepl, f.CheckBoxTranslate,
+                                  f.CheckBoxKOI8, f.CheckBoxMacintosh};
+  std::vector<QLineEdit*> edits = {f.EditSource, f.EditDest, f.EditStartPage, f.EditSeq};
+  bool seen = false;
+  AtFirstCopy([&] {
+    seen = true;
+    for (QWidget* w : locked) EXPECT_FALSE(w->isEnabled()) << Utf8(w->toolTip());
+    for (QLineEdit* e : edits) EXPECT_TRUE(e->isReadOnly()) << Utf8(e->toolTip());
+    EXPECT_TRUE(f.BitBtnHelp->isEnabled());
+    EXPECT_TRUE(f.BitBtnExit->isEnabled());
+    EXPECT_FALSE(LogIsAqua());
+  });
+  QTest::mouseClick(f.StartCreate, Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  for (QWidget* w : locked) EXPECT_TRUE(w->isEnabled()) << Utf8(w->toolTip());
+  for (QLineEdit* e : edits) EXPECT_FALSE(e->isReadOnly()) << Utf8(e->toolTip());
+  EXPECT_TRUE(LogIsAqua());
+  EXPECT_TRUE(home.Exists("out/trans.txt"));
+  EXPECT_EQ(Utf8(f.LabelAction->text()), "3 этап. Перевод гипертекстовых файлов... ESC-прервать");
+}
+
+TEST_F(MainWindow, EscDuringARunStopsItInTheCopyStage) {
+  Start();
+  PointAtSite();
+  AtFirstCopy([this] { PressEscLater(); });
+  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);
+  EXPECT_TRUE(home.Exists("out/replace.txt"));  // written after a stop in stage 1
+  EXPECT_FALSE(home.Exists("out/hyper.txt"));
+  EXPECT_FALSE(home.Exists("out/LogFile.txt"));
+  EXPECT_FALSE(home.Exists("out/IMG/logo.gif"));  // the walk ended early
+  EXPECT_FALSE(st.StopFlag);
+  EXPECT_TRUE(Form1().StartCreate->isEnabled());
+  EXPECT_TRUE(LogIsAqua());
+}
+
+TEST_F(MainWindow, EscWhileIdleStopsTheNextRunAtOnce) {
+  Start();
+  PointAtSite();
+  QTest::keyClick(Form1().EditSource, Qt::Key_Escape);
+  EXPECT_TRUE(st.StopFlag);
+  EXPECT_TRUE(LogIsAqua());
+  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);
+  EXPECT_FALSE(home.Exists("out"));  // nothing copied, no list written
+  EXPECT_FALSE(st.StopFlag);
+  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);  // the next press runs normally
+  EXPECT_TRUE(home.Exists("out/trans.txt"));
+}
+
+TEST_F(MainWindow, CloseRequestAsksAndSavesTheSettingsEitherWay) {
+  Start();
+  Form1().EditSource->setText("/kept");
+  MessageBox::QueueAnswer(Answer::Cancel);
+  QTest::mouseClick(Form1().BitBtnExit, Qt::LeftButton);
+  EXPECT_TRUE(Form1().isVisible());
+  EXPECT_FALSE(st.StopFlag);
+  ASSERT_EQ(MessageBox::History().size(), 1u);
+  EXPECT_EQ(MessageBox::History()[0].kind, MsgKind::ConfirmOkCancel);
+  EXPECT_EQ(Utf8(MessageBox::History()[0].text), "Вы в самом деле хотите закончить работу ?");
+  EXPECT_NE(IniText().find("Source=/kept/"), std::string::npos) << IniText();
+
+  MessageBox::QueueAnswer(Answer::Ok);
+  Form1().close();
+  EXPECT_FALSE(Form1().isVisible());
+  EXPECT_EQ(MessageBox::History().size(), 2u);
+}
+
+TEST_F(MainWindow, UnwritableSettingsKeepTheWindowOpenWithoutAsking) {
+  home.MakeDir("lingsite.ini");  // a folder in the settings file's place
+  Start();
+  Form1().close();
+  EXPECT_TRUE(Form1().isVisible());
+  EXPECT_FALSE(st.StopFlag);
+  ASSERT_EQ(MessageBox::History().size(), 1u);
+  EXPECT_EQ(MessageBox::History()[0].caption, ui::ApplicationTitle());
+  EXPECT_EQ(Utf8(MessageBox::History()[0].text), "Unable to write to " + U(home.Root()) + "lingsite.ini");
+}
+
+TEST_F(MainWindow, ExitDuringARunStopsItAndCloses) {
+  Start();
+  PointAtSite();
+  AtFirstCopy([this] {
+    MessageBox::QueueAnswer(Answer::Ok);
+    QTest::mouseClick(Form1().BitBtnExit, Qt::LeftButton);
+  });
+  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);
+  EXPECT_FALSE(Form1().isVisible());
+  EXPECT_TRUE(home.Exists("out/replace.txt"));
+  EXPECT_FALSE(home.Exists("out/hyper.txt"));
+}
+
+// Every file under a folder, by its path relative to it; folders as "<dir>".
+std::map<std::string, Bytes> TreeOf(const std::filesystem::path& root) {
+  std::map<std::string, Bytes> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string rel = std::filesystem::relative(e.path(), root).string();
+    if (e.is_directory()) {
+      out[rel] = "<dir>";
+    } else {
+      std::ifstream in(e.path(), std::ios::binary);
+      out[rel] = Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return out;
+}
+
+TEST_F(MainWindow, ARunFromTheWindowWritesWhatTheCommandLineProgramWrites) {
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(LINGSITE_SOURCE_DIR) / "examples/site", home.Path() / "site",
+           fs::copy_options::recursive);
+  home.Write("empty.seq", "");
+  const std::string root = U(home.Root());
+  // Rows 1 and 3 valid, row 2 not: the run takes rows 1 and 3.
+  WriteIni("[Regims]\nSource=" + root + "site\nDest=" + root + "out\nHypCount=2\nHyp_1=htm\n"
+           "Hyp_2=html\nStartHTM=" + root + "site/start.htm\n[Targets]\nTranslateSeq=" + root +
+           "empty.seq\n[UserReplace]\nRepCount=3\nSrc_1=charset=windows-1251\n"
+           "DstKoi_1=charset=koi8-r\nSrc_2=Главная\nSrc_3=Главная\nDstTrn_3=Home\n");
+
+  QProcess batch;
+  batch.start(LINGSITE_BATCH, {"--ini", QString::fromStdString(root + "lingsite.ini"), "--quiet"});
+  ASSERT_TRUE(batch.waitForFinished(-1));
+  ASSERT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+  fs::rename(home.Path() / "out", home.Path() / "out-batch");
+
+  Start();
+  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);
+  EXPECT_TRUE(MessageBox::History().empty());
+
+  auto window_tree = TreeOf(home.Path() / "out");
+  auto batch_tree = TreeOf(home.Path() / "out-batch");
+  // The window's log also holds the help text it showed at start-up.
+  ASSERT_EQ(window_tree["LogFile.txt"].substr(0, W(kHelp).size()), W(kHelp));
+  window_tree["LogFile.txt"].erase(0, W(kHelp).size());
+  EXPECT_EQ(window_tree, batch_tree);
+  EXPECT_NE(U(batch_tree["replace.txt"]).find("главная||Home||\r\n"), std::string::npos);
+  EXPECT_EQ(batch_tree.count("trans.txt"), 1u);
+}
+
+}  // namespace
+}  // namespace ls::test

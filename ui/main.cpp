@@ -1,0 +1,20 @@
+// lingsite: the desktop program.
+#include <QApplication>
+#include <QStyle>
+
+#include "platform/fs.h"
+#include "ui/program.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The name, not the display name: some platforms append that to every
+  // window's caption.
+  QApplication::setApplicationName(ls::ui::ApplicationTitle());
+  QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_DriveNetIcon));
+
+  ls::RunState st;
+  st.ProgramDir = ls::ProgramDir();
+  ls::ui::Program program(st);
+  program.form1.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The six windows of the program, made once, in their fixed order: the main
+// window first, then the folder chooser, the extension list, the
+// replacement table, the help window and the sequence editor.
+#include "run/run_state.h"
+#include "ui/ext_dialog.h"
+#include "ui/folder_dialog.h"
+#include "ui/help_dialog.h"
+#include "ui/main_window.h"
+#include "ui/replace_window.h"
+#include "ui/seq_dialog.h"
+
+namespace ls::ui {
+
+// The application title: the task-bar text and the error boxes' caption.
+QString ApplicationTitle();
+
+struct Program {
+  explicit Program(RunState& st);
+
+  TForm1 form1;
+  TForm2 form2;
+  TForm3 form3;
+  TForm4 form4;
+  TForm5 form5;
+  TForm6 form6;
+};
+
+}  // namespace ls::ui

@@ -1,0 +1,55 @@
+#pragma once
+// The user replacement table: up to 30 rows of a source string and its
+// replacements in the translation, KOI8-R and Macintosh variants. The grid's
+// cells are where the rows live; a run reads them from here.
+#include <QDialog>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "run/run_state.h"
+#include "run/window.h"
+
+namespace ls::ui {
+
+// The grid, able to hand over a cell that is still being edited.
+class ReplaceGrid : public QTableWidget {
+  Q_OBJECT
+ public:
+  using QTableWidget::QTableWidget;
+  void CommitOpenEditor();
+};
+
+class TForm4 : public QDialog {
+  Q_OBJECT
+ public:
+  TForm4(RunState& st, Window& win, QWidget* parent = nullptr);
+
+  ReplaceGrid* StringGrid1;
+  QPushButton* BitBtn1;
+
+  // Every showing: reload the settings and prepare the grid.
+  void FormActivate();
+
+  // Cell (col, row) as the settings and the run count them: row 0 the
+  // header, column 0 the row numbers, rows 1 to 30 the data rows; other
+  // cells are empty and take nothing.
+  Bytes Cell(int col, int row) const;
+  void SetCell(int col, int row, const Bytes& text);
+
+ public slots:
+  void StringGrid1TopLeftChanged();  // the grid never scrolls sideways
+  void CloseWindow();                // "&Принять"
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void done(int result) override;
+
+ private:
+  void BuildGrid();
+  QTableWidgetItem* Item(int col, int row) const;
+
+  RunState& st_;
+  Window& win_;
+};
+
+}  // namespace ls::ui
