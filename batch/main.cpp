@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
   if (opts->help) return std::fputs(ls::batch::kUsage, stdout), 0;
   if (opts->version) return std::fputs(kVersion, stdout), 0;
 
+  // The log is read as it comes, also through a pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ls::RunState st;
   st.ProgramDir = ls::ProgramDir();
   st.IniName = opts->ini ? *opts->ini : st.ProgramDir + "lingsite.ini";

@@ -65,6 +65,11 @@ Bytes FromNativeLossy(const std::string& utf8) {
   return out;
 }
 
+std::string CurrentNative() {
+  std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), ::free);
+  return cwd ? std::string(cwd.get()) : std::string(".");
+}
+
 bool IsDirNative(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -98,8 +103,10 @@ bool StreamCopy(FileHandle& in, FileHandle& out) {
 
 }  // namespace
 
-std::string FileSystem::Native(BytesView path) {
-  std::string out = !path.empty() && path[0] == kSep ? "/" : "";
+std::string FileSystem::Resolve(BytesView path, bool* found) {
+  // Relative paths start from the current folder, which the folder chooser
+  // changes: the listings are keyed by absolute folder.
+  std::string out = !path.empty() && path[0] == kSep ? "/" : CurrentNative();
   bool missing = false;
   size_t i = 0;
   while (i < path.size()) {
@@ -110,14 +117,15 @@ std::string FileSystem::Native(BytesView path) {
     if (comp.empty()) continue;
     std::string name;
     if (!missing && comp != "." && comp != "..") {
-      if (auto found = names_.Find(out.empty() ? "." : out, comp)) name = std::move(*found);
+      if (auto hit = names_.Find(out, comp)) name = std::move(*hit);
       else missing = true;
     }
     if (name.empty()) name = cp1251::ToUtf8(comp);
-    if (!out.empty() && out.back() != '/') out += '/';
+    if (out.back() != '/') out += '/';
     out += name;
   }
-  if (!path.empty() && path.back() == kSep && !out.empty() && out.back() != '/') out += '/';
+  if (!path.empty() && path.back() == kSep && out.back() != '/') out += '/';
+  if (found) *found = !missing;
   return out;
 }
 
@@ -140,7 +148,7 @@ bool FileSystem::DirectoryExists(BytesView path) { return IsFolder(path); }
 
 bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
   out.clear();
-  const std::string dir = folder.empty() ? "." : Native(folder);
+  const std::string dir = Native(folder);
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return false;
   const int fd = ::dirfd(d.get());
@@ -171,7 +179,10 @@ bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
 }
 
 bool FileSystem::CreateFolders(BytesView path) {
-  std::string out = !path.empty() && path[0] == kSep ? "/" : "";
+  bool found = false;
+  Resolve(path, &found);
+  if (found) return true;  // every component is there already
+  std::string out = !path.empty() && path[0] == kSep ? "/" : CurrentNative();
   size_t i = 0;
   while (i < path.size()) {
     size_t j = path.find(kSep, i);
@@ -179,21 +190,21 @@ bool FileSystem::CreateFolders(BytesView path) {
     const BytesView comp = path.substr(i, j - i);
     i = j + 1;
     if (comp.empty()) continue;
-    const std::string dir = out.empty() ? "." : out;
+    const std::string dir = out;
     std::string name;
-    if (comp != "." && comp != "..") {
-      if (auto found = names_.Find(dir, comp)) name = std::move(*found);
-    }
-    const bool create = name.empty() && comp != "." && comp != "..";
+    const bool dot = comp == "." || comp == "..";
+    if (!dot)
+      if (auto hit = names_.Find(dir, comp)) name = std::move(*hit);
+    const bool create = name.empty() && !dot;
     if (name.empty()) name = cp1251::ToUtf8(comp);
-    if (!out.empty() && out.back() != '/') out += '/';
+    if (out.back() != '/') out += '/';
     out += name;
     if (create) {
       if (::mkdir(out.c_str(), 0777) == 0) names_.Added(dir, name);
       else if (errno != EEXIST) return false;
     }
   }
-  return !out.empty() && IsDirNative(out);
+  return IsDirNative(out);
 }
 
 bool FileSystem::DeleteFile(BytesView path) {
@@ -236,14 +247,15 @@ FileHandle FileSystem::OpenRead(BytesView path) {
 
 FileHandle FileSystem::Create(BytesView path) {
   if (path.empty()) return {};
-  const std::string p = Native(path);
+  bool existed = false;
+  const std::string p = Resolve(path, &existed);
   struct stat st;
   if (::stat(p.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode))) {
     errno = EACCES;
     return {};
   }
   FileHandle f(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (f) {
+  if (f && !existed) {
     const auto [dir, name] = SplitNative(p);
     names_.Added(dir, name);
   }

@@ -33,7 +33,7 @@ class FileSystem {
  public:
   // The on-disk path for a program path: existing components are matched
   // ignoring letter case, the rest are taken as given.
-  std::string Native(BytesView path);
+  std::string Native(BytesView path) { return Resolve(path, nullptr); }
 
   uint32_t Attributes(BytesView path);
   bool IsFolder(BytesView path);  // attributes read and directory bit set
@@ -68,6 +68,9 @@ class FileSystem {
   void ForgetNames() { names_.Clear(); }
 
  private:
+  // Native(), and whether every component was found.
+  std::string Resolve(BytesView path, bool* found);
+
   NameCache names_;
 };
 

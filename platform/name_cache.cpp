@@ -16,12 +16,18 @@ bool SameTime(const timespec& a, const timespec& b) {
 }  // namespace
 
 std::optional<std::string> NameCache::Find(const std::string& dir, BytesView name) {
-  Listing* l = Fresh(dir);
-  if (!l) return std::nullopt;
+  const auto known = folders_.find(dir);
+  if (known != folders_.end())
+    if (auto hit = Lookup(known->second, name)) return hit;
+  const Listing* l = Fresh(dir);
+  return l ? Lookup(*l, name) : std::nullopt;
+}
+
+std::optional<std::string> NameCache::Lookup(const Listing& l, BytesView name) {
   std::string exact = cp1251::ToUtf8(name);
-  if (l->names.count(exact)) return exact;
-  const auto it = l->by_upper.find(cp1251::Upper(name));
-  if (it == l->by_upper.end()) return std::nullopt;
+  if (l.names.count(exact)) return exact;
+  const auto it = l.by_upper.find(cp1251::Upper(name));
+  if (it == l.by_upper.end()) return std::nullopt;
   return it->second;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Case-insensitive name resolution. Each folder's listing is read once and
-// kept while the folder's modification time stays the same, so resolving a
-// path costs a stat per component instead of a folder scan.
+// trusted while it answers; a name it lacks makes it check the folder's
+// modification time and read the folder again if it changed. Resolving a
+// path that exists therefore costs no system call at all.
 #include <sys/stat.h>
 
 #include <optional>
@@ -35,6 +36,7 @@ class NameCache {
     std::unordered_map<Bytes, std::string> by_upper;  // folded name -> on-disk
   };
   Listing* Fresh(const std::string& dir);
+  static std::optional<std::string> Lookup(const Listing& l, BytesView name);
   static bool Load(const std::string& dir, const struct stat& st, Listing& out);
   static void Index(Listing& l, const std::string& name);
   void Restamp(const std::string& dir);
