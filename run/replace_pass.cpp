@@ -1,19 +1,26 @@
 #include "run/replace_pass.h"
 
 #include "platform/cp1251.h"
+#include "run/markup_engine.h"
 #include "run/paths.h"
 #include "run/walk.h"
 
 namespace ls {
 
-// Placeholder until the markup engine lands: names the translation variant
-// of every page and writes nothing.
+void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const Bytes& path) {
+  if (st.Fs.IsFolder(path) || IsDotEntry(path) || !HtmOrNo(path, pass.hyp_lines)) return;
+  const Bytes mapped = MapToDest(st, path);
+  const Bytes trans = AddToFilename(mapped, st.AddT);
+  FileCopyAndReplaceMarkup(st, win, pass.matcher, path, cp1251::Lower(trans),
+                           cp1251::Lower(AddToFilename(mapped, st.AddK)),
+                           cp1251::Lower(AddToFilename(mapped, st.AddM)));
+  st.TransList.push_back(trans);
+}
+
 void RunReplaceStage(RunState& st, Window& win, const BytesList& hyp_lines) {
-  (void)win;
-  WalkTree(st, st.SourceDir, [&](const Bytes& path) {
-    if (st.Fs.IsFolder(path) || IsDotEntry(path) || !HtmOrNo(path, hyp_lines)) return;
-    st.TransList.push_back(AddToFilename(MapToDest(st, path), st.AddT));
-  });
+  ReplacePassState pass{hyp_lines, MarkupMatcher(st)};
+  // Stage 1 has already logged the names it had to pass over.
+  WalkTree(st, st.SourceDir, [&](const Bytes& p) { ReplacePass(st, win, pass, p); });
 }
 
 }  // namespace ls

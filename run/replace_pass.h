@@ -1,12 +1,22 @@
 #pragma once
-// Stage 2: the variant pages of every hypertext file of the source tree.
+// Stage 2: the variant pages of every hypertext page of the source tree.
+#include "run/markup_matcher.h"
 #include "run/run_state.h"
 #include "run/window.h"
 
 namespace ls {
 
-// Walks SourceDir and hands every hypertext page to the markup engine;
-// fills TransList and TargetDone.
+struct ReplacePassState {
+  BytesList hyp_lines;    // the extension list, read once per pass
+  MarkupMatcher matcher;  // the markup table, compiled once per pass
+};
+
+// Hands one hypertext page to the markup engine with its three target
+// paths and appends its translation variant's path to TransList; passes
+// over folders, "." and ".." and other files.
+void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const Bytes& path);
+
+// Walks SourceDir with ReplacePass; fills TransList and TargetDone.
 void RunReplaceStage(RunState& st, Window& win, const BytesList& hyp_lines);
 
 }  // namespace ls

@@ -1,0 +1,291 @@
+#include "run/markup_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "platform/file_handle.h"
+#include "run/koi8r.h"
+#include "run/paths.h"
+
+namespace ls {
+namespace {
+
+// Input is read in chunks of this size, and the window's events are pumped
+// once per chunk: a stop request made then is honoured before the next
+// byte is written. Delay pumps too, after every status line.
+constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kOutBuffer = 64 * 1024;
+
+bool SameIgnoringLatinCase(BytesView a, BytesView b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// One variant's output, buffered and written strictly in sequence. After a
+// failed write nothing more is written: a variant with a hole would look
+// whole.
+class Output {
+ public:
+  Output(Window& win, VariantTarget& target)
+      : win_(win), target_(target), writing_(target.ticked && target.sink) {
+    if (writing_) buf_.reset(new char[kOutBuffer]);
+  }
+
+  void Put(const char* p, size_t n) {
+    while (writing_ && n > 0) {
+      if (used_ == kOutBuffer) Flush();
+      const size_t take = std::min(n, kOutBuffer - used_);
+      std::memcpy(buf_.get() + used_, p, take);
+      used_ += take;
+      p += take;
+      n -= take;
+    }
+  }
+
+  void PutMapped(const unsigned char* p, size_t n, const std::array<unsigned char, 256>& map) {
+    while (writing_ && n > 0) {
+      if (used_ == kOutBuffer) Flush();
+      const size_t take = std::min(n, kOutBuffer - used_);
+      auto* out = reinterpret_cast<unsigned char*>(buf_.get() + used_);
+      for (size_t k = 0; k < take; ++k) out[k] = map[p[k]];
+      used_ += take;
+      p += take;
+      n -= take;
+    }
+  }
+
+  void Flush() {
+    if (!writing_ || used_ == 0) return;
+    if (!target_.sink->Write(BytesView(buf_.get(), used_))) {
+      writing_ = false;
+      win_.AppendLog(Cat(target_.path, " -> ошибка записи, файл записан не полностью"_w));
+    }
+    used_ = 0;
+  }
+
+ private:
+  Window& win_;
+  VariantTarget& target_;
+  bool writing_;
+  std::unique_ptr<char[]> buf_;
+  size_t used_ = 0;
+};
+
+class ByteLoop {
+ public:
+  ByteLoop(RunState& st, Window& win, const MarkupMatcher& m, PageSource& src, BytesView src_path,
+           VariantTargets& targets, const RowMask* excluded)
+      : st_(st), win_(win), m_(m), src_(src), src_path_(src_path), targets_(targets),
+        excluded_(excluded), out_{Output(win, targets[0]), Output(win, targets[1]), Output(win, targets[2])},
+        buf_(new unsigned char[kChunk + kMarkupWindow]) {
+    for (size_t v = 0; v < 3; ++v)
+      if (targets_[v].ticked) prefix_[v] = Cat("В файле "_w, targets_[v].path);
+  }
+
+  void Run() {
+    for (;;) {
+      Compact();
+      if (!eof_) ReadChunk();
+      // A position is ready when its whole window is in the buffer.
+      const size_t limit = eof_ ? end_ : (end_ >= kMarkupWindow ? end_ - kMarkupWindow + 1 : 0);
+      if (!Scan(limit)) break;
+      if (eof_ && pos_ >= end_) break;
+      if (offset_ + pos_ >= next_pump_) {
+        win_.PumpEvents();
+        next_pump_ = offset_ + pos_ + kChunk;
+      }
+    }
+    for (Output& o : out_) o.Flush();
+  }
+
+ private:
+  void Compact() {
+    const size_t keep = end_ - pos_;
+    std::memmove(buf_.get(), buf_.get() + pos_, keep);
+    offset_ += pos_;
+    end_ = keep;
+    pos_ = 0;
+  }
+
+  void ReadChunk() {
+    const ssize_t got = src_.Read(reinterpret_cast<char*>(buf_.get() + end_), kChunk);
+    if (got <= 0) {
+      if (got < 0) win_.AppendLog(Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
+      eof_ = true;
+      return;
+    }
+    end_ += static_cast<size_t>(got);
+  }
+
+  // Handles the positions before limit (a match may reach past it); false
+  // when a stop request ended the page.
+  bool Scan(size_t limit) {
+    const size_t keyed = m_.KeyBytes();
+    // Where fewer than KeyBytes() bytes are left no row fits.
+    const size_t searchable = std::min(limit, end_ >= keyed ? end_ - keyed + 1 : 0);
+    while (pos_ < limit) {
+      int row = -1;
+      size_t q = pos_;
+      for (;; ++q) {
+        q = m_.NextCandidate(buf_.get(), q, searchable);
+        if (q >= searchable) {
+          q = limit;
+          break;
+        }
+        row = m_.Match(buf_.get() + q, end_ - q, excluded_);
+        if (row >= 0) break;
+      }
+      // The flag changes only inside the window's calls, and none is made
+      // between here and the previous position's last write.
+      if (st_.StopFlag) return false;
+      CopyRun(pos_, q);
+      pos_ = q;
+      if (row >= 0) {
+        Replace(row);
+        pos_ += m_.MatchLength(row);
+      }
+    }
+    return true;
+  }
+
+  void CopyRun(size_t from, size_t to) {
+    if (to <= from) return;
+    const auto* p = reinterpret_cast<const char*>(buf_.get() + from);
+    out_[0].Put(p, to - from);
+    out_[1].PutMapped(buf_.get() + from, to - from, Koi8rMap());
+    out_[2].Put(p, to - from);
+  }
+
+  void Replace(int row) {
+    for (size_t v = 0; v < 3; ++v) {
+      if (!targets_[v].ticked) continue;
+      const BytesView rep = m_.Replacement(row, static_cast<int>(v));
+      out_[v].Put(rep.data(), rep.size());
+      line_.assign(prefix_[v]);
+      line_ += m_.StatusTail(row, static_cast<int>(v));
+      win_.SetDownLine(line_);
+      win_.Delay(50);
+    }
+  }
+
+  RunState& st_;
+  Window& win_;
+  const MarkupMatcher& m_;
+  PageSource& src_;
+  BytesView src_path_;
+  VariantTargets& targets_;
+  const RowMask* excluded_;
+  std::array<Output, 3> out_;
+  std::array<Bytes, 3> prefix_;
+  Bytes line_;
+
+  // The unread part of the page: buf_ holds bytes [offset_, offset_ + end_)
+  // of the page; pos_ is the next position.
+  std::unique_ptr<unsigned char[]> buf_;
+  uint64_t offset_ = 0;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+  uint64_t next_pump_ = kChunk;
+};
+
+class FileSource : public PageSource {
+ public:
+  explicit FileSource(FileHandle f) : f_(std::move(f)) {}
+  bool IsOpen() const { return f_.IsOpen(); }
+  ssize_t Read(char* buf, size_t n) override { return f_ ? f_.Read(buf, n) : 0; }
+
+ private:
+  FileHandle f_;
+};
+
+class FileSink : public VariantSink {
+ public:
+  FileHandle file;
+  bool failed = false;
+  bool Write(BytesView data) override {
+    if (!file.WriteAll(data)) failed = true;
+    return !failed;
+  }
+};
+
+// Creates, counts and logs one ticked target.
+void OpenTarget(RunState& st, Window& win, const Bytes& src, VariantTarget& t, FileSink& f) {
+  f.file = st.Fs.Create(t.path);
+  ++st.TargetDone;
+  win.AppendLog(Cat(src, " -> ", t.path));
+  if (f.file) t.sink = &f;
+  else win.AppendLog(Cat(t.path, " -> не удаётся создать файл"_w));
+  win.SetDownLine(Cat("Замена строк в файле "_w, cp1251::Upper(t.path)));
+  win.Delay(100);
+}
+
+}  // namespace
+
+bool CompStr(BytesView a, BytesView b, int32_t n) {
+  return n <= 0 || std::memcmp(a.data(), b.data(), static_cast<size_t>(n)) == 0;
+}
+
+Bytes ProgressPercent(uint16_t done, uint16_t total) {
+  if (total == 0) return "?";
+  const uint32_t num = uint32_t{done} * 100;
+  uint32_t q = num / total;
+  const uint32_t twice_rest = 2 * (num % total);
+  if (twice_rest > total || (twice_rest == total && (q & 1))) ++q;
+  return std::to_string(q);
+}
+
+RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesView src_path) {
+  if (!SameIgnoringLatinCase(src_path, st.StartPage)) return {};
+  const BytesView name = FileNameOf(src_path);
+  RowMask mask(matcher.Rows(), 0);
+  bool any = false;
+  for (size_t i = 0; i < matcher.Rows(); ++i)
+    if (SameIgnoringLatinCase(matcher.Source(static_cast<int>(i)), name)) {
+      mask[i] = 1;
+      any = true;
+    }
+  return any ? mask : RowMask();
+}
+
+void CopyAndReplace(RunState& st, Window& win, const MarkupMatcher& matcher, PageSource& src,
+                    BytesView src_path, VariantTargets& targets, const RowMask* excluded) {
+  ByteLoop(st, win, matcher, src, src_path, targets, excluded).Run();
+}
+
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, const MarkupMatcher& matcher,
+                              const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac) {
+  VariantTargets targets;
+  const Bytes* paths[3] = {&trn, &koi, &mac};
+  for (size_t v = 0; v < 3; ++v) {
+    targets[v].ticked = win.Ticked(static_cast<Variant>(v));
+    targets[v].path = *paths[v];
+  }
+  if (std::none_of(targets.begin(), targets.end(), [](const VariantTarget& t) { return t.ticked; })) return;
+
+  FileSource in(st.Fs.OpenRead(src));
+  if (!in.IsOpen()) win.AppendLog(Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
+  std::array<FileSink, 3> files;
+  for (size_t v = 0; v < 3; ++v)
+    if (targets[v].ticked) OpenTarget(st, win, src, targets[v], files[v]);
+  win.SetActionLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
+                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
+  win.Delay(50);
+
+  const RowMask excluded = StartPageRows(st, matcher, src);
+  CopyAndReplace(st, win, matcher, in, src, targets, excluded.empty() ? nullptr : &excluded);
+  for (size_t v = 0; v < 3; ++v)
+    if (files[v].file && !files[v].file.Close() && !files[v].failed)
+      win.AppendLog(Cat(targets[v].path, " -> ошибка записи, файл записан не полностью"_w));
+}
+
+}  // namespace ls

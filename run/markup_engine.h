@@ -1,0 +1,67 @@
+#pragma once
+// The markup engine: reads one hypertext page once and writes its ticked
+// variants side by side, every row of the markup table that starts at a
+// position replaced by the variant's replacement, the KOI8-R variant's other
+// letters re-encoded; shows its progress in the window.
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+
+#include "run/markup_matcher.h"
+#include "run/run_state.h"
+#include "run/window.h"
+
+namespace ls {
+
+// True when the first n bytes of a and b are equal, letter case
+// significant; true for n <= 0. Both must hold at least n bytes.
+bool CompStr(BytesView a, BytesView b, int32_t n);
+
+// The caption's percentage: done * 100 / total rounded to the nearest
+// integer, a half to the even neighbour; "?" when total is 0.
+Bytes ProgressPercent(uint16_t done, uint16_t total);
+
+// Where the byte loop reads a page from and writes a variant to: files in a
+// run, memory in tests.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  // Up to n bytes; 0 at the end, -1 on a read error.
+  virtual ssize_t Read(char* buf, size_t n) = 0;
+};
+
+class VariantSink {
+ public:
+  virtual ~VariantSink() = default;
+  // All of data, or false.
+  virtual bool Write(BytesView data) = 0;
+};
+
+// One variant of the page, in the order translation, KOI8-R, Macintosh.
+struct VariantTarget {
+  bool ticked = false;
+  Bytes path;                   // as passed to the engine: status and log lines
+  VariantSink* sink = nullptr;  // null: the file could not be created
+};
+using VariantTargets = std::array<VariantTarget, 3>;
+
+// The rows the start-page rule leaves out of the search for this page:
+// empty unless the page is the start page and a row's source is its name,
+// both compared ignoring the case of the Latin letters only.
+RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesView src_path);
+
+// The byte loop over one page, from its first byte to its end or to a stop
+// request; every ticked variant gets its status lines, those with a sink
+// their bytes. A read error ends the page and a write error ends that
+// variant's output, each with a line in the log.
+void CopyAndReplace(RunState& st, Window& win, const MarkupMatcher& matcher, PageSource& src,
+                    BytesView src_path, VariantTargets& targets, const RowMask* excluded);
+
+// The engine for one page: opens the source, creates, counts and logs the
+// ticked targets, shows the caption and runs the byte loop. Does nothing
+// when no variant is ticked.
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, const MarkupMatcher& matcher,
+                              const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac);
+
+}  // namespace ls

@@ -1,0 +1,179 @@
+// The engine against the literal byte loop on generated tables and pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "run/replace_pass.h"
+#include "support/engine_trace.h"
+#include "support/reference_engine.h"
+#include "support/temp_tree.h"
+
+namespace ls {
+namespace {
+
+using test::LoopCase;
+using test::LoopResult;
+using test::MarkupRow;
+
+// Tables and pages over a small alphabet of case pairs (Latin, Cyrillic,
+// Ё/ё, Ђ/ђ) so that rows overlap and match often.
+class Generator {
+ public:
+  explicit Generator(uint32_t seed) : rng_(seed) {}
+
+  size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  bool OneIn(size_t n) { return Pick(n) == 0; }
+
+  Bytes Letters(size_t n) {
+    static constexpr char kAlphabet[] = "aAbBz.\xE0\xC0\xFF\xDF\xB8\xA8\x80\x90 ";
+    Bytes out;
+    for (size_t i = 0; i < n; ++i) out += kAlphabet[Pick(sizeof kAlphabet - 1)];
+    return out;
+  }
+
+  Bytes FlipCase(BytesView s) {
+    Bytes out(s);
+    for (char& c : out) {
+      const auto b = static_cast<unsigned char>(c);
+      c = static_cast<char>(OneIn(2) ? cp1251::Upper(b) : cp1251::Lower(b));
+    }
+    return out;
+  }
+
+  std::vector<MarkupRow> Rows() {
+    std::vector<MarkupRow> rows(Pick(12));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      Bytes src = Letters(1 + Pick(5));
+      if (i > 0) {
+        const Bytes& earlier = rows[Pick(i)].src;
+        switch (Pick(8)) {
+          case 0: src = earlier.substr(0, Pick(earlier.size() + 1)); break;  // a prefix, maybe empty
+          case 1: src = earlier + Letters(1 + Pick(3)); break;                // a longer row
+          case 2: src = FlipCase(earlier); break;                            // the same source
+          case 3: src = Letters(OneIn(2) ? 255 : 256); break;
+          default: break;
+        }
+      }
+      rows[i] = {src, Replacement(), Replacement(), Replacement()};
+    }
+    return rows;
+  }
+
+  Bytes Page(const std::vector<MarkupRow>& rows, size_t pieces) {
+    Bytes page;
+    for (size_t k = 0; k < pieces; ++k) {
+      if (rows.empty() || OneIn(3)) {
+        page += Letters(Pick(6));
+      } else {
+        const Bytes& src = rows[Pick(rows.size())].src;
+        page += FlipCase(OneIn(5) ? src.substr(0, Pick(src.size() + 1)) : src);
+      }
+      if (OneIn(20)) page += static_cast<char>(Pick(256));
+    }
+    return page;
+  }
+
+ private:
+  Bytes Replacement() { return OneIn(4) ? Bytes() : Letters(Pick(4)); }
+
+  std::mt19937 rng_;
+};
+
+void ExpectSame(const LoopResult& engine, const LoopResult& reference) {
+  for (size_t v = 0; v < 3; ++v) EXPECT_EQ(engine.out[v], reference.out[v]) << "variant " << v;
+  EXPECT_EQ(engine.trace, reference.trace);
+  EXPECT_EQ(engine.stopped, reference.stopped);
+}
+
+TEST(EngineDiff, MatchesTheLiteralLoopOnGeneratedPages) {
+  for (uint32_t seed = 1; seed <= 600 && !::testing::Test::HasFailure(); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Generator gen(seed);
+    LoopCase c;
+    c.rows = gen.Rows();
+    c.page = gen.Page(c.rows, gen.Pick(60));
+    for (bool& t : c.ticked) t = !gen.OneIn(4);
+    if (gen.OneIn(3)) c.read_sizes = {1 + gen.Pick(300), 1 + gen.Pick(3)};
+    if (gen.OneIn(4)) c.stop_at_delay = 1 + static_cast<int>(gen.Pick(8));
+    if (!c.rows.empty() && gen.OneIn(4)) {  // the start page, named like a row
+      const Bytes name = cp1251::AsciiUpper(c.rows[gen.Pick(c.rows.size())].src);
+      c.src_path = "/site/" + name;
+      c.start_page = "/SITE/" + gen.FlipCase(name);  // Latin case is ignored, other case is not
+    }
+    ExpectSame(test::RunEngineLoop(c), test::RunReferenceLoop(c));
+  }
+}
+
+// Long sources across the engine's read chunks and at the page's end.
+TEST(EngineDiff, SourcesAcrossChunksAndAtTheEnd) {
+  Generator gen(7);
+  const Bytes long_src = gen.Letters(255);
+  LoopCase c;
+  c.rows = {{"ab", "1", "", "3"}, {long_src, "L", "K", ""}, {long_src.substr(0, 254) + "q", "Q", "", ""}};
+  for (size_t chunk = 1; chunk <= 3; ++chunk)
+    for (size_t back = 0; back <= 256; back += 16) {
+      c.page += Bytes(chunk * 65536 - back - c.page.size() % 65536 % 7, 'z');
+      c.page += gen.FlipCase(gen.OneIn(2) ? long_src : "aB");
+    }
+  c.page += long_src.substr(0, 200);  // the page ends inside a source
+  for (const std::vector<size_t>& reads : {std::vector<size_t>{}, std::vector<size_t>{65535, 1, 300}}) {
+    c.read_sizes = reads;
+    ExpectSame(test::RunEngineLoop(c), test::RunReferenceLoop(c));
+  }
+}
+
+// Stage 2 over a tree with both engines, the start page, a stop.
+TEST(EngineDiff, WholeStageMatchesTheLiteralStage) {
+  test::TempTree tree;
+  Generator gen(11);
+  const std::vector<std::pair<std::string, Bytes>> pages = {
+      {"src/start.htm", "<a href=\"Start.htm\">home</a> <a href=\"docs/a.htm\">A</a> charset"},
+      {"src/docs/A.htm", gen.Page({{"start.htm", "", "", ""}, {"a.htm", "", "", ""}}, 30000)},
+      {"src/Статьи/Обзор.html", test::W("<a href=\"../START.HTM\">Главная</a> Обзор.html")},
+      {"src/docs/b.txt", "a.htm"},
+  };
+  for (const auto& [path, content] : pages) tree.Write(path, content);
+  const std::vector<MarkupRow> rows = {
+      {"START.HTM", "START_t.HTM", "START_k.HTM", "START_m.HTM"}, {"A.HTM", "A_t.HTM", "A_k.HTM", "A_m.HTM"},
+      {test::W("ОБЗОР.HTML"), test::W("ОБЗОР_t.HTML"), test::W("ОБЗОР_k.HTML"), test::W("ОБЗОР_m.HTML")},
+      {"charset", "cs", "", test::W("кодировка")}, {test::W("главная"), "Home", "", ""}};
+  for (const int stop_at : {0, 40}) {
+    SCOPED_TRACE("stop at " + std::to_string(stop_at));
+    struct Result {
+      std::vector<std::string> trace;
+      BytesList trans;
+      std::vector<std::pair<std::string, Bytes>> files;
+    };
+    const auto run = [&](bool reference) {
+      std::filesystem::remove_all(tree.Path() / "dst");
+      tree.MakeDir("dst/docs");
+      tree.MakeDir("dst/Статьи");
+      RunState st;
+      st.SourceDir = tree.Root() + "src/";
+      st.DestDir = tree.Root() + "dst/";
+      st.StartPage = cp1251::AsciiUpper(tree.Root()) + "SRC/start.htm";
+      test::TraceWindow win(st);
+      win.stop_at_delay = stop_at;
+      test::SetMarkupTable(st, rows);
+      st.TargetTotal = 9;
+      if (reference) test::ReferenceReplaceStage(st, win, {"htm", "html"});
+      else RunReplaceStage(st, win, {"htm", "html"});
+      Result r{win.trace, st.TransList, {}};
+      for (const auto& e : std::filesystem::recursive_directory_iterator(tree.Path() / "dst"))
+        if (e.is_regular_file()) r.files.emplace_back(e.path().string(), tree.Read(std::filesystem::relative(e.path(), tree.Path()).string()));
+      std::sort(r.files.begin(), r.files.end());
+      return r;
+    };
+    const Result engine = run(false), reference = run(true);
+    EXPECT_EQ(engine.trace, reference.trace);
+    EXPECT_EQ(engine.trans, reference.trans);
+    EXPECT_EQ(engine.files, reference.files);
+    EXPECT_EQ(engine.files.size(), stop_at ? 3u : 9u);
+  }
+}
+
+}  // namespace
+}  // namespace ls

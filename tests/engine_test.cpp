@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/cp1251.h"
+#include "run/koi8r.h"
+#include "run/markup_engine.h"
+#include "support/engine_trace.h"
+#include "support/reference_engine.h"
+#include "support/temp_tree.h"
+
+namespace ls {
+namespace {
+
+using test::MarkupRow;
+using test::W;
+
+TEST(Koi8r, ConvertsTheSixtyFourLettersAndNothingElse) {
+  // KOI8-R orders its letters from C0 (lower case) and E0 (upper case) so.
+  const Bytes lower = W("юабцдефгхийклмнопярстужвьызшэщчъ");
+  const Bytes upper = cp1251::Upper(lower);
+  std::array<unsigned char, 256> expected;
+  for (int c = 0; c < 256; ++c) expected[static_cast<size_t>(c)] = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < 32; ++i) {
+    expected[static_cast<unsigned char>(lower[i])] = static_cast<unsigned char>(0xC0 + i);
+    expected[static_cast<unsigned char>(upper[i])] = static_cast<unsigned char>(0xE0 + i);
+  }
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_EQ(Win1251ToKoi8r(b), expected[b]) << c;
+    EXPECT_EQ(Koi8rMap()[b], expected[b]) << c;
+  }
+  EXPECT_EQ(Win1251ToKoi8r(0xA8), 0xA8);  // Ё and ё stay
+  EXPECT_EQ(Win1251ToKoi8r(0xB8), 0xB8);
+}
+
+TEST(CompStr, ComparesTheFirstNBytesWithCase) {
+  EXPECT_TRUE(CompStr("abc", "abd", 2));
+  EXPECT_FALSE(CompStr("abc", "abd", 3));
+  EXPECT_FALSE(CompStr("Abc", "abc", 1));
+  EXPECT_TRUE(CompStr("", "x", 0));
+  EXPECT_TRUE(CompStr("a", "b", -1));
+}
+
+TEST(ProgressPercent, RoundsHalvesToTheEvenNeighbour) {
+  struct Case { uint16_t done, total; const char* shown; };
+  for (const Case c : {Case{1, 8, "12"}, Case{3, 8, "38"}, Case{2, 3, "67"}, Case{1, 200, "0"},
+                       Case{3, 200, "2"}, Case{8, 8, "100"}, Case{0, 5, "0"}, Case{9, 8, "112"},
+                       Case{65535, 1, "6553500"}, Case{1, 0, "?"}})
+    EXPECT_EQ(ProgressPercent(c.done, c.total), c.shown) << c.done << "/" << c.total;
+}
+
+class Engine : public ::testing::Test {
+ protected:
+  Bytes Src() const { return tree.Root() + "page.htm"; }
+  Bytes Target(size_t v) const { return tree.Root() + (v == 0 ? "page_t.htm" : v == 1 ? "page_k.htm" : "page_m.htm"); }
+  std::string Name(size_t v) const { return v == 0 ? "page_t.htm" : v == 1 ? "page_k.htm" : "page_m.htm"; }
+
+  // Runs the engine on the page; the variants' contents ("" when missing).
+  std::array<Bytes, 3> Run(BytesView page, const std::vector<MarkupRow>& rows) {
+    tree.Write("page.htm", page);
+    return RunOnSource(rows);
+  }
+  std::array<Bytes, 3> RunOnSource(const std::vector<MarkupRow>& rows) {
+    test::SetMarkupTable(st, rows);
+    const MarkupMatcher matcher(st);
+    FileCopyAndReplaceMarkup(st, win, matcher, Src(), Target(0), Target(1), Target(2));
+    std::array<Bytes, 3> out;
+    for (size_t v = 0; v < 3; ++v)
+      if (std::filesystem::is_regular_file(std::filesystem::symlink_status(tree.Path() / Name(v))))
+        out[v] = tree.Read(Name(v));
+    return out;
+  }
+  std::vector<std::string> Log() const {
+    std::vector<std::string> out;
+    for (const Bytes& l : win.LogLines()) out.push_back(test::U(l));
+    return out;
+  }
+
+  test::TempTree tree;
+  RunState st;
+  test::TraceWindow win{st};
+};
+
+TEST_F(Engine, MatchesRowsByTheRules) {
+  struct Case {
+    const char* name;
+    std::vector<MarkupRow> rows;
+    Bytes page, expected;  // the translation variant
+  };
+  const Bytes x255(255, 'x'), y256(256, 'y');
+  const std::vector<Case> cases = {
+      {"letter case ignored, replacement as stored", {{"index.htm", "INDEX_t.HTM", "", ""}},
+       "<a href=\"Index.HTM\">", "<a href=\"INDEX_t.HTM\">"},
+      {"an earlier prefix wins", {{"page.htm", "P", "", ""}, {"page.html", "Q", "", ""}}, "page.html", "Pl"},
+      {"an earlier longer row wins", {{"page.html", "Q", "", ""}, {"page.htm", "P", "", ""}},
+       "page.html page.htm", "Q P"},
+      {"inside words and outside links", {{"ab", "X", "", ""}}, "cabd ab", "cXd X"},
+      {"a file ending inside a source", {{"index.htm", "X", "", ""}}, "see index.ht", "see index.ht"},
+      {"the same source twice", {{"a", "1", "", ""}, {"a", "2", "", ""}}, "bab", "b1b"},
+      {"Cyrillic case pairs", {{W("привет"), "hi", "", ""}, {W("ёж"), "E", "", ""}},
+       W("ПРИВЕТ, Привет, ЁЖ"), "hi, hi, E"},
+      {"replacements are never scanned again", {{"ab", "b", "", ""}, {"b", "X", "", ""}}, "abb", "bX"},
+      {"a 255-byte source matches", {{x255, "L", "", ""}}, "-" + x255 + "-", "-L-"},
+      {"a 256-byte source never does", {{y256, "L", "", ""}}, y256, y256},
+      {"an empty source never matches", {{"", "X", "", ""}}, "abc", "abc"},
+      {"an empty table copies", {}, W("Ёж"), W("Ёж")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(test::U(Run(c.page, c.rows)[0]), test::U(c.expected)) << c.name;
+}
+
+TEST_F(Engine, EachVariantGetsItsOwnReplacementAndTheKoiLetters) {
+  const auto out = Run(W("Привет, Ёж! del page.htm"), {{"page.htm", "P_t", W("П_к"), "P_m"}, {"del", "", "K", "M"}});
+  EXPECT_EQ(out[0], W("Привет, Ёж!  P_t"));
+  EXPECT_EQ(out[1], "\xF0\xD2\xC9\xD7\xC5\xD4, \xA8\xD6! K " + W("П_к"));  // replacement unconverted
+  EXPECT_EQ(out[2], W("Привет, Ёж! M P_m"));
+}
+
+TEST_F(Engine, OpensCountsAndReportsInOrder) {
+  st.TargetTotal = 6;
+  st.TargetDone = 1;
+  const auto out = Run("x Index.htm", {{"index.htm", "I_t", "", "I_m"}});
+  EXPECT_EQ(out[1], "x ");
+  const std::string src = test::U(Src()), t = test::U(Target(0)), k = test::U(Target(1)), m = test::U(Target(2));
+  const std::string T = test::U(cp1251::Upper(Target(0))), K = test::U(cp1251::Upper(Target(1))),
+                    M = test::U(cp1251::Upper(Target(2)));
+  EXPECT_EQ(win.trace, (std::vector<std::string>{
+                           "log " + src + " -> " + t, "down Замена строк в файле " + T, "delay 100",
+                           "log " + src + " -> " + k, "down Замена строк в файле " + K, "delay 100",
+                           "log " + src + " -> " + m, "down Замена строк в файле " + M, "delay 100",
+                           "action 2 этап. Контекстная замена строк... ESC-прервать (67%)", "delay 50",
+                           "down В файле " + t + " символы INDEX.HTM заменены на I_T", "delay 50",
+                           "down В файле " + k + " символы INDEX.HTM заменены на ", "delay 50",
+                           "down В файле " + m + " символы INDEX.HTM заменены на I_M", "delay 50"}));
+  EXPECT_EQ(st.TargetDone, 4);
+}
+
+TEST_F(Engine, UntickedVariantsAreNeverTouched) {
+  win.SetTicked(Variant::Translate, false);
+  win.SetTicked(Variant::Mac, false);
+  tree.Write("page_t.htm", "old");
+  const auto out = Run("a.htm", {{"a.htm", "T", "K", "M"}});
+  EXPECT_EQ(out[0], "old");
+  EXPECT_EQ(out[1], "K");
+  EXPECT_FALSE(tree.Exists("page_m.htm"));
+  EXPECT_EQ(st.TargetDone, 1);
+  EXPECT_EQ(win.LogLines().size(), 1u);
+
+  win.SetTicked(Variant::Koi8, false);
+  win.trace.clear();
+  Run("a.htm", {{"a.htm", "T", "K", "M"}});
+  EXPECT_TRUE(win.trace.empty());
+  EXPECT_EQ(st.TargetDone, 1);
+}
+
+TEST_F(Engine, AnEmptyPageGivesEmptyCountedVariants) {
+  st.TargetTotal = 0;  // the counts wrapped: the caption cannot know the share
+  const auto out = Run("", {{"a", "b", "c", "d"}});
+  for (size_t v = 0; v < 3; ++v) {
+    EXPECT_TRUE(tree.Exists(Name(v)));
+    EXPECT_EQ(out[v], "");
+  }
+  EXPECT_EQ(st.TargetDone, 3);
+  EXPECT_EQ(test::U(win.ActionLine()), "2 этап. Контекстная замена строк... ESC-прервать (?%)");
+}
+
+// A stop requested while a replacement is shown: the position's other
+// variants are finished, nothing more is written, the files are closed.
+TEST_F(Engine, AStopEndsThePageAfterThePositionInHand) {
+  win.stop_at_delay = 5;  // three targets, the caption, then the first replacement
+  const auto out = Run(W("ab ё ab ab"), {{"ab", "T", "K", "M"}});
+  EXPECT_TRUE(st.StopFlag);
+  EXPECT_EQ(out[0], "T");
+  EXPECT_EQ(out[1], "K");
+  EXPECT_EQ(out[2], "M");
+
+  // Far from any match: the events are pumped while a long page is read.
+  st.StopFlag = false;
+  win.stop_at_delay = 0;
+  int events = 0;
+  win.on_events = [&] {
+    if (++events == 5) st.StopFlag = true;  // the first pump after the opening delays
+  };
+  const Bytes page(1 << 20, 'z');
+  const auto long_out = Run(page, {{"index.htm", "I", "", ""}});
+  EXPECT_TRUE(st.StopFlag);
+  EXPECT_GT(long_out[0].size(), 0u);
+  EXPECT_LT(long_out[0].size(), page.size());
+  EXPECT_EQ(long_out[0], long_out[2]);
+}
+
+// Failures the byte-level operations meet are logged, and the rest of the
+// page's work goes on.
+TEST_F(Engine, ReportsFilesItCannotOpenCreateWriteOrRead) {
+  const std::string src = test::U(Src());
+  {  // the page vanished after the walk listed it
+    win.ClearLog();
+    const auto out = RunOnSource({{"a", "b", "c", "d"}});
+    EXPECT_EQ(Log()[0], src + " -> не удаётся открыть файл, варианты будут пустыми");
+    EXPECT_EQ(Log().size(), 4u);
+    EXPECT_EQ(out, (std::array<Bytes, 3>{"", "", ""}));
+    EXPECT_EQ(st.TargetDone, 3);
+  }
+  {  // a read-only target
+    win.ClearLog();
+    tree.Write("page_k.htm", "old");
+    ::chmod((tree.Path() / "page_k.htm").c_str(), 0444);
+    const auto out = Run("xa", {{"a", "b", "c", "d"}});
+    EXPECT_EQ(Log(), (std::vector<std::string>{src + " -> " + test::U(Target(0)), src + " -> " + test::U(Target(1)),
+                                               test::U(Target(1)) + " -> не удаётся создать файл",
+                                               src + " -> " + test::U(Target(2))}));
+    EXPECT_EQ(out, (std::array<Bytes, 3>{"xb", "old", "xd"}));
+    ::chmod((tree.Path() / "page_k.htm").c_str(), 0644);
+  }
+  {  // a full disk
+    win.ClearLog();
+    std::filesystem::remove(tree.Path() / "page_m.htm");
+    std::filesystem::create_symlink("/dev/full", tree.Path() / "page_m.htm");
+    Run("xa", {{"a", "b", "c", "d"}});
+    EXPECT_EQ(Log().back(), test::U(Target(2)) + " -> ошибка записи, файл записан не полностью");
+    EXPECT_EQ(tree.Read("page_t.htm"), "xb");
+    std::filesystem::remove(tree.Path() / "page_m.htm");
+  }
+  {  // a page that fails while it is read
+    win.ClearLog();
+    std::filesystem::remove(tree.Path() / "page.htm");
+    std::filesystem::create_symlink("/proc/self/mem", tree.Path() / "page.htm");
+    RunOnSource({{"a", "b", "c", "d"}});
+    EXPECT_EQ(Log().back(), src + " -> ошибка чтения, файл прочитан не полностью");
+  }
+}
+
+// Positions past 2 GiB: a page streamed from memory, nothing kept but the
+// bytes around the 2 GiB mark.
+TEST(EngineLargePage, HandlesPagesOver2GiB) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "streams 2 GiB: run in an optimised build";
+#endif
+  constexpr uint64_t kMark = uint64_t{1} << 31;
+  struct Zeros : PageSource {
+    uint64_t left = kMark + 4;
+    ssize_t Read(char* buf, size_t n) override {
+      n = static_cast<size_t>(std::min<uint64_t>(n, left));
+      std::fill_n(buf, n, left > 4 ? '\0' : 'a');  // the page ends in "aaaa"
+      left -= n;
+      return static_cast<ssize_t>(n);
+    }
+  } src;
+  struct Tail : VariantSink {
+    uint64_t size = 0;
+    Bytes tail;
+    bool Write(BytesView data) override {
+      size += data.size();
+      tail += data.substr(data.size() > 16 ? data.size() - 16 : 0);
+      tail.erase(0, tail.size() > 16 ? tail.size() - 16 : 0);
+      return true;
+    }
+  } sink;
+  RunState st;
+  MemoryWindow win(st);
+  test::SetMarkupTable(st, {{"aa", "B", "", ""}});
+  const MarkupMatcher matcher(st);
+  VariantTargets targets;
+  targets[0] = {true, "t", &sink};
+  CopyAndReplace(st, win, matcher, src, "page", targets, nullptr);
+  EXPECT_EQ(sink.size, kMark + 2);
+  EXPECT_EQ(sink.tail, Bytes(14, '\0') + "BB");
+}
+
+}  // namespace
+}  // namespace ls

@@ -1,0 +1,26 @@
+#pragma once
+// A MemoryWindow that records, in order, every log line, caption, status
+// line and delay, and can request a stop at a chosen delay: what the two
+// markup engines must do alike.
+#include <string>
+#include <vector>
+
+#include "run/memory_window.h"
+
+namespace ls::test {
+
+class TraceWindow : public MemoryWindow {
+ public:
+  using MemoryWindow::MemoryWindow;
+
+  void AppendLog(const Bytes& line) override;
+  void SetActionLine(const Bytes& text) override;
+  void SetDownLine(const Bytes& text) override;
+  void Delay(int32_t ms) override;
+
+  std::vector<std::string> trace;  // "log ...", "action ...", "down ...", "delay N" (UTF-8)
+  int stop_at_delay = 0;           // sets StopFlag in this delay (counted from 1); 0: never
+  int delays = 0;
+};
+
+}  // namespace ls::test

@@ -1,0 +1,213 @@
+#include "support/reference_engine.h"
+
+#include <algorithm>
+
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "run/koi8r.h"
+#include "run/markup_engine.h"
+#include "run/paths.h"
+#include "run/walk.h"
+#include "support/engine_trace.h"
+
+namespace ls::test {
+namespace {
+
+bool LatinCaseEqual(BytesView a, BytesView b) {
+  return a.size() == b.size() && cp1251::AsciiUpper(a) == cp1251::AsciiUpper(b);
+}
+
+size_t RowCount(const RunState& st) {
+  return std::min({st.MarkupSrc.size(), st.MarkupTrn.size(), st.MarkupKoi.size(),
+                   st.MarkupMac.size(), static_cast<size_t>(kMaxMarkupRows)});
+}
+
+// Row i matches at the start of a window of r bytes.
+bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32_t r, BytesView src_path) {
+  const int32_t len = st.LenSrc[i];
+  const Bytes& src = st.MarkupSrc[i];
+  if (len <= 0 || len > r || static_cast<size_t>(len) > src.size()) return false;
+  if (cp1251::Lower(window[0]) != static_cast<unsigned char>(src[0])) return false;
+  Bytes lowered(reinterpret_cast<const char*>(window), static_cast<size_t>(len));
+  lowered = cp1251::Lower(lowered);
+  if (!CompStr(lowered, src, len)) return false;
+  return !(LatinCaseEqual(src_path, st.StartPage) && LatinCaseEqual(src, FileNameOf(src_path)));
+}
+
+Bytes Replacement(const RunState& st, size_t v, size_t i) {
+  const BytesList* cols[3] = {&st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac};
+  const std::array<int32_t, kMaxMarkupRows>* lens[3] = {&st.LenTrn, &st.LenKoi, &st.LenMac};
+  const Bytes& rep = (*cols[v])[i];
+  const int32_t len = std::clamp<int32_t>((*lens[v])[i], 0, static_cast<int32_t>(rep.size()));
+  return rep.substr(0, static_cast<size_t>(len));
+}
+
+// A page handed over in reads of the given sizes, as a pipe might.
+class ChoppedSource : public PageSource {
+ public:
+  ChoppedSource(BytesView data, const std::vector<size_t>& sizes) : data_(data), sizes_(sizes) {}
+  ssize_t Read(char* buf, size_t n) override {
+    if (!sizes_.empty()) n = std::min(n, std::max<size_t>(1, sizes_[next_++ % sizes_.size()]));
+    n = std::min(n, data_.size());
+    std::copy_n(data_.data(), n, buf);
+    data_.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+
+ private:
+  BytesView data_;
+  const std::vector<size_t>& sizes_;
+  size_t next_ = 0;
+};
+
+class StringSink : public VariantSink {
+ public:
+  explicit StringSink(Bytes& out) : out_(out) {}
+  bool Write(BytesView data) override {
+    out_ += data;
+    return true;
+  }
+
+ private:
+  Bytes& out_;
+};
+
+std::array<Bytes, 3> TargetPaths() { return {"/out/page_t.htm", "/out/page_k.htm", "/out/page_m.htm"}; }
+
+void PrepareLoop(RunState& st, TraceWindow& win, const LoopCase& c) {
+  SetMarkupTable(st, c.rows);
+  st.StartPage = c.start_page;
+  win.stop_at_delay = c.stop_at_delay;
+}
+
+Bytes ReadAll(RunState& st, const Bytes& path) {
+  FileHandle f = st.Fs.OpenRead(path);
+  Bytes data;
+  char buf[4096];
+  for (ssize_t n; f && (n = f.Read(buf, sizeof buf)) > 0;) data.append(buf, static_cast<size_t>(n));
+  return data;
+}
+
+}  // namespace
+
+void SetMarkupTable(RunState& st, const std::vector<MarkupRow>& rows) {
+  for (BytesList* l : {&st.MarkupSrc, &st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac}) l->clear();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    st.MarkupSrc.push_back(cp1251::Lower(rows[i].src));
+    st.MarkupTrn.push_back(rows[i].trn);
+    st.MarkupKoi.push_back(rows[i].koi);
+    st.MarkupMac.push_back(rows[i].mac);
+    st.LenSrc[i] = static_cast<int32_t>(rows[i].src.size());
+    st.LenTrn[i] = static_cast<int32_t>(rows[i].trn.size());
+    st.LenKoi[i] = static_cast<int32_t>(rows[i].koi.size());
+    st.LenMac[i] = static_cast<int32_t>(rows[i].mac.size());
+  }
+}
+
+void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_path,
+                       const std::array<bool, 3>& ticked, const std::array<Bytes, 3>& target_paths,
+                       const std::array<Bytes*, 3>& out) {
+  const size_t rows = RowCount(st);
+  for (size_t p = 0;;) {
+    if (p >= page.size()) return;
+    unsigned char window[255];
+    const auto r = static_cast<int32_t>(std::min<size_t>(255, page.size() - p));
+    std::copy_n(page.data() + p, r, reinterpret_cast<char*>(window));
+    size_t match = rows;
+    for (size_t i = 0; i < rows; ++i) {
+      win.PumpEvents();
+      if (st.StopFlag) return;
+      if (RowMatches(st, i, window, r, src_path)) {
+        match = i;
+        break;
+      }
+    }
+    if (match < rows) {
+      for (size_t v = 0; v < 3; ++v) {
+        if (!ticked[v]) continue;
+        const Bytes rep = Replacement(st, v, match);
+        for (const char c : rep)
+          if (out[v]) out[v]->push_back(c);
+        win.SetDownLine(Cat("В файле "_w, target_paths[v], " символы "_w, cp1251::Upper(st.MarkupSrc[match]),
+                            " заменены на "_w, cp1251::Upper(rep)));
+        win.Delay(50);
+      }
+      p += static_cast<size_t>(st.LenSrc[match]);
+    } else {
+      for (size_t v = 0; v < 3; ++v)
+        if (ticked[v] && out[v])
+          out[v]->push_back(static_cast<char>(v == 1 ? Win1251ToKoi8r(window[0]) : window[0]));
+      p += 1;
+    }
+  }
+}
+
+void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& src, const Bytes& trn,
+                                       const Bytes& koi, const Bytes& mac) {
+  const std::array<Bytes, 3> paths = {trn, koi, mac};
+  std::array<bool, 3> ticked{};
+  for (size_t v = 0; v < 3; ++v) ticked[v] = win.Ticked(static_cast<Variant>(v));
+  if (!ticked[0] && !ticked[1] && !ticked[2]) return;
+  const Bytes page = ReadAll(st, src);
+  std::array<Bytes, 3> data;
+  std::array<Bytes*, 3> out{};
+  std::array<FileHandle, 3> files;
+  for (size_t v = 0; v < 3; ++v) {
+    if (!ticked[v]) continue;
+    files[v] = st.Fs.Create(paths[v]);
+    if (files[v]) out[v] = &data[v];
+    ++st.TargetDone;
+    win.AppendLog(Cat(src, " -> ", paths[v]));
+    win.SetDownLine(Cat("Замена строк в файле "_w, cp1251::Upper(paths[v])));
+    win.Delay(100);
+  }
+  win.SetActionLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
+                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
+  win.Delay(50);
+  ReferenceByteLoop(st, win, page, src, ticked, paths, out);
+  for (size_t v = 0; v < 3; ++v)
+    if (files[v]) files[v].WriteAll(data[v]);
+}
+
+void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& hyp_lines) {
+  WalkTree(st, st.SourceDir, [&](const Bytes& path) {
+    if (st.Fs.IsFolder(path) || IsDotEntry(path) || !HtmOrNo(path, hyp_lines)) return;
+    const Bytes mapped = MapToDest(st, path);
+    ReferenceFileCopyAndReplaceMarkup(st, win, path, cp1251::Lower(AddToFilename(mapped, st.AddT)),
+                                      cp1251::Lower(AddToFilename(mapped, st.AddK)),
+                                      cp1251::Lower(AddToFilename(mapped, st.AddM)));
+    st.TransList.push_back(AddToFilename(mapped, st.AddT));
+  });
+}
+
+
+LoopResult RunEngineLoop(const LoopCase& c) {
+  RunState st;
+  TraceWindow win(st);
+  PrepareLoop(st, win, c);
+  const MarkupMatcher matcher(st);
+  LoopResult r;
+  ChoppedSource src(c.page, c.read_sizes);
+  std::array<StringSink, 3> sinks{StringSink(r.out[0]), StringSink(r.out[1]), StringSink(r.out[2])};
+  VariantTargets targets;
+  const auto paths = TargetPaths();
+  for (size_t v = 0; v < 3; ++v) targets[v] = {c.ticked[v], paths[v], &sinks[v]};
+  const RowMask excluded = StartPageRows(st, matcher, c.src_path);
+  CopyAndReplace(st, win, matcher, src, c.src_path, targets, excluded.empty() ? nullptr : &excluded);
+  r.trace = std::move(win.trace);
+  r.stopped = st.StopFlag;
+  return r;
+}
+
+LoopResult RunReferenceLoop(const LoopCase& c) {
+  RunState st;
+  TraceWindow win(st);
+  PrepareLoop(st, win, c);
+  LoopResult r;
+  ReferenceByteLoop(st, win, c.page, c.src_path, c.ticked, TargetPaths(), {&r.out[0], &r.out[1], &r.out[2]});
+  r.trace = std::move(win.trace);
+  r.stopped = st.StopFlag;
+  return r;
+}
+
+}  // namespace ls::test
