@@ -173,6 +173,17 @@ TEST_F(FolderChooser, OpeningAFolderMovesTheProcessThereForRelativeNames) {
   EXPECT_EQ(editor.MemoSeq->toPlainText(), "in root");
 }
 
+TEST_F(FolderChooser, PickingTheRootVolumeOpensTheRootItself) {
+  TForm2 d;
+  d.show();
+  ASSERT_EQ(d.DriveComboBox1->itemText(0), "/");
+  emit d.DriveComboBox1->activated(0);  // nothing opened on it yet: its top folder
+  EXPECT_EQ(d.CurrentFolder(), "/");
+  EXPECT_EQ(QDir::currentPath(), "/");
+  EXPECT_EQ(d.DirectoryListBox1->currentItem()->text(), "/");
+  EXPECT_EQ(d.DirectoryListBox1->currentRow(), 0);
+}
+
 TEST_F(FolderChooser, FolderGoneBeforeOpeningIsReportedAndNothingMoves) {
   t.MakeDir("gone");
   TForm2 d;
