@@ -1,0 +1,241 @@
+#include "settings/config.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text_lines.h"
+#include "run/memory_window.h"
+#include "support/child_process.h"
+#include "support/temp_tree.h"
+
+namespace ls {
+namespace {
+
+using test::TempTree;
+using test::U;
+using test::W;
+
+// A run state and a window whose settings file lives in a scratch folder.
+struct Settings {
+  explicit Settings(const TempTree& t) : tree(t) {
+    st.ProgramDir = tree.Root();
+    st.IniName = tree.Root() + "lingsite.ini";
+  }
+  const TempTree& tree;
+  RunState st;
+  MemoryWindow win{st};
+
+  void Put(BytesView content) const { tree.Write("lingsite.ini", content); }
+  Bytes Content() const { return tree.Read("lingsite.ini"); }
+  void Row(int row, BytesView src, BytesView trn, BytesView koi, BytesView mac) {
+    int col = 1;
+    for (BytesView cell : {src, trn, koi, mac}) win.SetGridCell(col++, row, Bytes(cell));
+  }
+};
+
+bool Has(BytesView text, BytesView line) { return Cat("\n", text).find(Cat("\n", line, "\r\n")) != Bytes::npos; }
+
+TEST(Config, FirstStartWithoutFileGivesEveryDefault) {
+  TempTree t;
+  Settings s(t);
+  s.Row(1, "a", "b", "c", "d");
+  s.Row(2, "e", "f", "", "");
+  s.win.SetTicked(Variant::Mac, false);
+  s.st.Priority = 9;
+  ReadConfig(s.st, s.win);
+  EXPECT_EQ(s.win.EditText(Edit::Source), "c:/source/");
+  EXPECT_EQ(s.win.EditText(Edit::Dest), "c:/dest/");
+  EXPECT_EQ(s.st.SourceDir, "c:/source/");
+  EXPECT_EQ(s.st.DestDir, "c:/dest/");
+  EXPECT_EQ(s.win.EditText(Edit::StartPage), "c:/source/start.htm");
+  EXPECT_EQ(s.st.StartPage, "c:/source/start.htm");
+  EXPECT_EQ(s.win.HypText(), "htm");
+  for (Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac}) EXPECT_TRUE(s.win.Ticked(v));
+  EXPECT_EQ(s.st.AddT + s.st.AddK + s.st.AddM, "_t_k_m");
+  EXPECT_EQ(s.st.Priority, 2);
+  EXPECT_EQ(s.win.EditText(Edit::Seq), "seq_00.seq");
+  EXPECT_EQ(s.st.SeqName, "seq_00.seq");
+  EXPECT_EQ(s.st.RepCount, 1);
+  for (int col = 1; col <= 4; ++col) EXPECT_EQ(s.win.GridCell(col, 1), "") << col;
+  EXPECT_EQ(s.win.GridCell(1, 2), "e");  // rows above RepCount are left alone
+  EXPECT_FALSE(t.Exists("lingsite.ini"));
+}
+
+TEST(Config, FolderValuesGoThroughTheEditsAndTheStartPageFollows) {
+  TempTree t;
+  Settings s(t);
+  s.Put(W("[Regims]\r\nSource=D:/Сайт\r\nDest=E:/Out/\r\n"));
+  ReadConfig(s.st, s.win);
+  EXPECT_EQ(U(s.st.SourceDir), "d:/сайт/");
+  EXPECT_EQ(U(s.win.EditText(Edit::Source)), "d:/сайт/");
+  EXPECT_EQ(s.st.DestDir, "e:/out/");
+  EXPECT_EQ(U(s.st.StartPage), "d:/сайт/start.htm");
+}
+
+TEST(Config, FileWrittenFromNothingHoldsEveryKeyButPriorityInOrder) {
+  TempTree t;
+  Settings s(t);
+  ReadConfig(s.st, s.win);
+  s.Row(1, "a", "b", "c", "d");
+  s.st.Priority = 1;
+  WriteConfig(s.st, s.win);
+  EXPECT_EQ(s.Content(),
+            "[Regims]\r\nSource=c:/source/\r\nDest=c:/dest/\r\nHypCount=1\r\nHyp_1=htm\r\n"
+            "StartHTM=c:/source/start.htm\r\n"
+            "[Targets]\r\nTranslate=1\r\nKOI8=1\r\nMac=1\r\nAdd_t=_t\r\nAdd_k=_k\r\nAdd_m=_m\r\n"
+            "TranslateSeq=seq_00.seq\r\n"
+            "[UserReplace]\r\nRepCount=1\r\nSrc_1=a\r\nDstTrn_1=b\r\nDstKoi_1=c\r\nDstMac_1=d\r\n");
+}
+
+TEST(Config, SavedSettingsLoadBack) {
+  TempTree t;
+  Settings a(t);
+  a.win.SetEditText(Edit::Source, W("D:/Сайт"));
+  a.win.SetEditText(Edit::Dest, "/srv/out");
+  a.win.SetHypText("htm\r\nhtml\r\nshtml\r\n");  // the final line break adds no line
+  a.win.SetEditText(Edit::StartPage, W("D:/Сайт/Index.htm"));
+  a.win.SetTicked(Variant::Translate, false);
+  a.win.SetTicked(Variant::Mac, false);
+  a.st.AddT = "_en";
+  a.win.SetEditText(Edit::Seq, "/opt/tr/run.seq");
+  a.st.RepCount = 3;
+  a.Row(1, W("Привет"), "Hello", W("Привет"), "");
+  a.Row(3, "charset=windows-1251", "", "charset=koi8-r", "");
+  WriteConfig(a.st, a.win);
+  EXPECT_TRUE(Has(a.Content(), "HypCount=3"));
+
+  Settings b(t);
+  ReadConfig(b.st, b.win);
+  EXPECT_EQ(U(b.st.SourceDir), "d:/сайт/");
+  EXPECT_EQ(b.st.DestDir, "/srv/out/");
+  EXPECT_EQ(b.win.HypText(), "htm\r\nhtml\r\nshtml");
+  EXPECT_EQ(U(b.st.StartPage), "D:/Сайт/Index.htm");
+  EXPECT_FALSE(b.win.Ticked(Variant::Translate));
+  EXPECT_TRUE(b.win.Ticked(Variant::Koi8));
+  EXPECT_FALSE(b.win.Ticked(Variant::Mac));
+  EXPECT_EQ(b.st.AddT + b.st.AddK, "_en_k");
+  EXPECT_EQ(b.st.SeqName, "/opt/tr/run.seq");
+  EXPECT_EQ(b.st.RepCount, 3);
+  for (int row = 1; row <= 4; ++row)
+    for (int col = 1; col <= 4; ++col)
+      EXPECT_EQ(b.win.GridCell(col, row), a.win.GridCell(col, row)) << col << "," << row;
+}
+
+TEST(Config, PriorityIsReadAsAByteAndNeverWritten) {
+  const std::vector<std::pair<const char*, int>> cases = {
+      {"1", 1}, {"258", 2}, {"-1", 255}, {"0x10", 16}, {"abc", 2}};
+  for (const auto& [value, want] : cases) {
+    TempTree t;
+    Settings s(t);
+    const Bytes file = Cat("[Targets]\r\nPriority=", value, "\r\n");
+    s.Put(file);
+    ReadConfig(s.st, s.win);
+    EXPECT_EQ(s.st.Priority, want) << value;
+    s.st.Priority = 0;
+    WriteConfig(s.st, s.win);
+    WriteConfig(s.st, s.win);
+    EXPECT_TRUE(Has(s.Content(), Cat("Priority=", value))) << value;
+  }
+}
+
+TEST(Config, HandEditedValues) {
+  struct Case {
+    const char* content;
+    Bytes hyp;
+  };
+  const std::vector<Case> cases = {
+      {"HypCount=0x3\r\n", "htm\r\nhtm\r\nhtm"},
+      {"HypCount=abc\r\n", "htm"},
+      {"HypCount=3\r\nHyp_1=a\r\nHyp_2=\r\n", "a\r\n\r\nhtm"},
+      {"HypCount=2\r\nHyp_1= \" sh tml \" \r\nHyp_2=HTM\r\n", " sh tml \r\nHTM"},
+      {"HypCount=0\r\nHyp_1=a\r\n", ""},
+      {"HypCount=-2\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    TempTree t;
+    Settings s(t);
+    s.Put(Cat("[Regims]\r\n", c.content, "[Targets]\r\nTranslate=2\r\nKOI8=0\r\nMac=x\r\n"));
+    ReadConfig(s.st, s.win);
+    EXPECT_EQ(s.win.HypText(), c.hyp) << c.content;
+    EXPECT_TRUE(s.win.Ticked(Variant::Translate));
+    EXPECT_FALSE(s.win.Ticked(Variant::Koi8));
+    EXPECT_TRUE(s.win.Ticked(Variant::Mac));
+  }
+}
+
+TEST(Config, NumberedKeysAboveTheCountsStayInTheFile) {
+  TempTree t;
+  Settings s(t);
+  s.Put("[Regims]\r\nHypCount=5\r\nHyp_1=a\r\nHyp_2=b\r\nHyp_3=c\r\nHyp_4=d\r\nHyp_5=e\r\n"
+        "[UserReplace]\r\nRepCount=2\r\nSrc_1=x\r\nDstTrn_1=y\r\nSrc_2=p\r\nDstMac_2=q\r\n");
+  ReadConfig(s.st, s.win);
+  EXPECT_EQ(s.win.HypText(), "a\r\nb\r\nc\r\nd\r\ne");
+  s.win.SetHypText("a\r\nb\r\nc");
+  s.st.RepCount = 1;
+  WriteConfig(s.st, s.win);
+  for (const char* line : {"HypCount=3", "Hyp_4=d", "Hyp_5=e", "RepCount=1", "Src_2=p", "DstMac_2=q"})
+    EXPECT_TRUE(Has(s.Content(), line)) << line;
+  s.win.SetGridCell(1, 2, "edited");
+  ReadConfig(s.st, s.win);
+  EXPECT_EQ(s.win.HypText(), "a\r\nb\r\nc");
+  EXPECT_EQ(s.win.GridCell(1, 2), "edited");  // row 2 is no longer loaded
+}
+
+// Blanks around a cell and enclosing quotes are written as they are, but the
+// profile reader removes them.
+TEST(Config, BlanksAndQuotesOfCellsAreLostOnReading) {
+  TempTree t;
+  Settings s(t);
+  s.st.RepCount = 1;
+  s.Row(1, " ", "  x  ", "\"q\"", "' r '");
+  WriteConfig(s.st, s.win);
+  for (const char* line : {"Src_1= ", "DstTrn_1=  x  ", "DstKoi_1=\"q\"", "DstMac_1=' r '"})
+    EXPECT_TRUE(Has(s.Content(), line)) << line;
+  ReadConfig(s.st, s.win);
+  EXPECT_EQ(s.win.GridCell(1, 1), "");
+  EXPECT_EQ(s.win.GridCell(2, 1), "x");
+  EXPECT_EQ(s.win.GridCell(3, 1), "q");
+  EXPECT_EQ(s.win.GridCell(4, 1), " r ");
+}
+
+// A hand-edited count above the table stops at row 30, in loading and in
+// saving; the keys of higher rows stay in the file untouched.
+TEST(Config, CountsAboveTheLimitsStop) {
+  TempTree t;
+  Settings s(t);
+  s.Put("[Regims]\r\nHypCount=2147483647\r\n"
+        "[UserReplace]\r\nRepCount=45\r\nSrc_30=a\r\nDstKoi_30=b\r\nSrc_31=c\r\nDstKoi_31=d\r\n");
+  ReadConfig(s.st, s.win);
+  EXPECT_EQ(SplitLines(s.win.HypText()).size(), static_cast<size_t>(kMaxHypLines));
+  EXPECT_EQ(s.st.RepCount, 30);
+  EXPECT_EQ(s.win.GridCell(3, 30), "b");
+  EXPECT_EQ(s.win.GridCell(1, 31), "");
+  s.win.SetHypText("htm");
+  s.win.SetGridCell(1, 31, "never stored");
+  s.st.RepCount = 31;
+  WriteConfig(s.st, s.win);
+  EXPECT_TRUE(Has(s.Content(), "RepCount=30"));
+  EXPECT_TRUE(Has(s.Content(), "Src_31=c"));
+}
+
+// lingsite-batch takes every setting from the file, lets its options
+// override them, and leaves the file as it was.
+TEST(Config, BatchProgramReadsTheSettingsAndNeverWritesThem) {
+  TempTree t;
+  t.Write("src/start.htm", "<p>old</p>");
+  const std::string r = t.Path().string();
+  const Bytes ini = Cat("[Regims]\r\nSource=", r, "/SRC\r\nDest=", r, "/unused\r\nHypCount=1\r\nHyp_1=htm\r\n",
+                        "StartHTM=", r, "/src/start.htm\r\n[Targets]\r\nTranslate=0\r\nMac=0\r\n",
+                        "TranslateSeq=", r, "/src/start.htm\r\n[UserReplace]\r\nRepCount=1\r\n",
+                        "Src_1=old\r\nDstTrn_1=x\r\nDstKoi_1=new\r\n");
+  t.Write("lingsite.ini", ini);
+  const auto run = test::RunChild({LINGSITE_BATCH, "--ini", r + "/lingsite.ini", "--dest", r + "/out", "--quiet"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(t.Read("out/replace.txt"), "start.htm||START_t.HTM|START_k.HTM|START_m.HTM\r\nold||x|new|\r\n");
+  EXPECT_EQ(t.Read("out/start_k.htm"), "<p>new</p>");
+  EXPECT_FALSE(t.Exists("out/start_m.htm"));
+  EXPECT_FALSE(t.Exists("unused"));
+  EXPECT_EQ(t.Read("lingsite.ini"), ini);
+}
+
+}  // namespace
+}  // namespace ls
