@@ -139,6 +139,7 @@ void TForm1::BuildProgress() {
                     560, 15);
   LabelDown->setTextFormat(Qt::PlainText);  // ampersands shown as they are
   LabelDown->setWordWrap(true);
+  LabelDown->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // a long text shows its first line
   LabelDown->setFont(SmallFont());
   QPalette p = LabelDown->palette();
   p.setColor(QPalette::WindowText, Qt::black);

@@ -68,6 +68,7 @@ void TForm4::BuildGrid() {
   header->setSectionsClickable(false);
   header->setHighlightSections(false);
   header->setFixedHeight(24);
+  header->setFont(WindowFont());  // bold, "Исходная (1251)" would not fit its column
   header->setStyleSheet(
       "QHeaderView::section { background-color: rgb(0, 255, 0); color: black;"
       " border: 0; border-right: 1px solid gray; border-bottom: 1px solid gray; padding: 0 2px; }");
