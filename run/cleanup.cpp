@@ -1,10 +1,68 @@
 #include "run/cleanup.h"
 
-namespace ls {
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "platform/text_lines.h"
+#include "run/walk.h"
 
-// Placeholder until the clean-up lands: deletes nothing.
-void DeleteFilePass(RunState&, Window&, const Bytes&) {}
-void CollectDirPass(RunState&, const Bytes&) {}
-void DeleteDirectories(RunState&, Window&) {}
+namespace ls {
+namespace {
+
+constexpr int kPaceMs = 50;  // lets each status line be seen and Esc through
+
+// A folder link counts as a folder too (it carries the directory bit), so
+// this pass never follows one out of the destination.
+bool CountsAsFolder(RunState& st, const Bytes& path) {
+  const uint32_t a = st.Fs.Attributes(path);
+  return a != attr::kInvalid && (a & attr::kDirectory);
+}
+
+void LogResult(Window& win, BytesView kind, const Bytes& shown, bool done) {
+  win.AppendLog(Cat(kind, shown, done ? " успешно удален"_w : " удалить не удалось..."_w));
+}
+
+void RemoveFolder(RunState& st, Window& win, const Bytes& path) {
+  const Bytes shown = cp1251::AsciiUpper(path);
+  win.SetDownLine(Cat("Удаляется каталог "_w, shown));
+  win.Delay(kPaceMs);
+  LogResult(win, "Каталог "_w, shown, st.Fs.RemoveDirectory(path));
+}
+
+}  // namespace
+
+void DeleteFilePass(RunState& st, Window& win, const Bytes& path) {
+  if (CountsAsFolder(st, path)) return;  // left to DeleteDirectories
+  const Bytes shown = cp1251::AsciiUpper(path);
+  win.SetDownLine(Cat("Удаляется файл "_w, shown));
+  win.Delay(kPaceMs);
+  LogResult(win, "Файл "_w, shown, st.Fs.DeleteFile(path));
+}
+
+void CollectDirPass(RunState& st, const Bytes& path) {
+  if (!CountsAsFolder(st, path)) return;
+  if (path.empty() || path.back() == '.') return;  // "." and ".."
+  st.DirList.push_back(path);
+}
+
+void DeleteDirectories(RunState& st, Window& win) {
+  st.DirList.clear();
+  // No report window: the file pass has already logged every entry whose
+  // name it had to pass over.
+  WalkTree(st, st.DestDir, [&](const Bytes& p) { CollectDirPass(st, p); });
+
+  // The list goes through the program's folder and must come back readable,
+  // but the folders removed are the ones this walk collected: a name holding
+  // a line break, or a file changed by someone else meanwhile, must never
+  // turn into paths outside the destination.
+  const Bytes list_file = st.ProgramDir + "del_dir.txt";
+  st.Fs.WriteFile(list_file, JoinList(st.DirList));
+  st.Fs.ReadFile(list_file);
+
+  // A folder stands before the folders inside it, so the reverse order
+  // empties every folder before its turn comes.
+  const BytesList deepest_first(st.DirList.rbegin(), st.DirList.rend());
+  for (const Bytes& dir : deepest_first) RemoveFolder(st, win, dir);
+  st.Fs.DeleteFile(list_file);  // a leftover does no harm: it is overwritten
+}
 
 }  // namespace ls
