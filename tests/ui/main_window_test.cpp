@@ -164,6 +164,70 @@ TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
   EXPECT_EQ(spec.directory, QString::fromStdString((home.Path() / "site").string()));
 }
 
+TEST_F(MainWindow, FolderChooserFillsTheFieldOnlyWhenAccepted) {
+  Start();
+  Form1().EditDest->setText("/before/");
+  std::string caption;
+  WhenModal([&](QWidget* modal) {
+    caption = Utf8(modal->windowTitle());
+    QTest::mouseClick(Windows().form2.BitBtn2, Qt::LeftButton);  // "Отказ"
+  });
+  QTest::mouseClick(Form1().BitBtnDest, Qt::LeftButton);
+  EXPECT_EQ(caption, " Целевой каталог");
+  EXPECT_EQ(Text(Form1().EditDest), "/before/");
+
+  WhenModal([&](QWidget* modal) {
+    caption = Utf8(modal->windowTitle());
+    QTest::mouseClick(Windows().form2.BitBtn1, Qt::LeftButton);  // "Принять"
+  });
+  QTest::mouseClick(Form1().BitBtnSource, Qt::LeftButton);
+  EXPECT_EQ(caption, " Исходный каталог");
+  const Bytes folder = ui::ToCp(Windows().form2.CurrentFolder());
+  EXPECT_EQ(st.SourceDir, cp1251::Lower(folder == "/" ? folder : folder + "/"));
+  EXPECT_EQ(ui::ToCp(Form1().EditSource->text()), st.SourceDir);
+}
+
+TEST_F(MainWindow, SequenceButtonSavesThenEditsOrFirstPicksTheFile) {
+  Start();
+  const std::string root = U(home.Root());
+  // A missing file and a cancelled pick: only the settings are saved.
+  Form1().EditSeq->setText(QString::fromStdString(root + "missing.seq"));
+  FileDialog::QueueAnswer(std::nullopt);
+  QTest::mouseClick(Form1().BitBtnSeq, Qt::LeftButton);
+  EXPECT_NE(IniText().find("TranslateSeq=" + root + "missing.seq"), std::string::npos);
+  ASSERT_EQ(FileDialog::History().size(), 1u);
+  EXPECT_EQ(Utf8(FileDialog::History()[0].title),
+            " Выбор файла с последовательностью команд для перевода");
+  EXPECT_EQ(Utf8(FileDialog::History()[0].filter), "SEQ-файлы|*.seq|Все файлы|*.*");
+  EXPECT_FALSE(FileDialog::History()[0].must_exist);
+  EXPECT_EQ(FileDialog::History()[0].directory, home.Path().string().c_str());
+
+  // A missing file and a picked one: the editor opens on it, and the
+  // settings are saved again with it.
+  home.Write("picked.seq", "rem picked");
+  FileDialog::QueueAnswer(QString::fromStdString(root + "picked.seq"));
+  QWidget* opened = nullptr;
+  WhenModal([&](QWidget* modal) {
+    opened = modal;
+    EXPECT_EQ(Utf8(Windows().form6.MemoSeq->toPlainText()), "rem picked");
+    modal->close();
+  });
+  QTest::mouseClick(Form1().BitBtnSeq, Qt::LeftButton);
+  EXPECT_EQ(opened, &Windows().form6);
+  EXPECT_EQ(Text(Form1().EditSeq), root + "picked.seq");
+  EXPECT_NE(IniText().find("TranslateSeq=" + root + "picked.seq"), std::string::npos);
+
+  // An existing file: straight to the editor, no file dialog.
+  opened = nullptr;
+  WhenModal([&](QWidget* modal) {
+    opened = modal;
+    modal->close();
+  });
+  QTest::mouseClick(Form1().BitBtnSeq, Qt::LeftButton);
+  EXPECT_EQ(opened, &Windows().form6);
+  EXPECT_EQ(FileDialog::History().size(), 2u);
+}
+
 TEST_F(MainWindow, ControlsAreLockedDuringARunAndReleasedAfter) {
   Start();
   PointAtSite();
