@@ -3,6 +3,7 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/text_lines.h"
+#include "run/paths.h"
 #include "run/walk.h"
 
 namespace ls {
@@ -40,7 +41,7 @@ void DeleteFilePass(RunState& st, Window& win, const Bytes& path) {
 
 void CollectDirPass(RunState& st, const Bytes& path) {
   if (!CountsAsFolder(st, path)) return;
-  if (path.empty() || path.back() == '.') return;  // "." and ".."
+  if (path.empty() || IsDotEntry(path)) return;
   st.DirList.push_back(path);
 }
 

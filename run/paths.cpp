@@ -21,8 +21,10 @@ BytesView ExtensionOf(BytesView path) {
 }
 
 bool IsDotEntry(BytesView path) {
-  const BytesView ext = ExtensionOf(path);
-  return ext == "." || ext == "..";
+  // Only a folder's own entries: on Windows no other name ends in a dot, but
+  // here "notes." is an ordinary file that must be copied.
+  const BytesView name = FileNameOf(path);
+  return name == "." || name == "..";
 }
 
 Bytes MapToDest(const RunState& st, BytesView path) {

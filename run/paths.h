@@ -13,7 +13,7 @@ BytesView FolderOf(BytesView path);
 // The extension: the last component from its last dot on, dot included;
 // empty when the last component has no dot. "." and ".." give ".".
 BytesView ExtensionOf(BytesView path);
-bool IsDotEntry(BytesView path);  // extension "." or ".."
+bool IsDotEntry(BytesView path);  // a folder's own "." or ".." entry
 
 // DestDir followed by the path after its first SourceDir.size() bytes.
 Bytes MapToDest(const RunState& st, BytesView path);

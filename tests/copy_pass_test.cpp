@@ -28,6 +28,8 @@ TEST(CopyPass, CopiesTheTreeWithUpperFoldersAndLowerFiles) {
   f.tree.Write("src/Статьи/Обзор.htm", "obzor");
   f.tree.Write("src/.hidden", "h");
   f.tree.Write("src/README", "");
+  f.tree.Write("src/notes.", "n");
+  f.tree.Write("src/dir./inner.txt", "i");
   f.tree.Write("src/ro.gif", "gif");
   ::chmod((f.tree.Path() / "src/ro.gif").c_str(), 0444);
   CopyPassState pass;
@@ -38,6 +40,8 @@ TEST(CopyPass, CopiesTheTreeWithUpperFoldersAndLowerFiles) {
   EXPECT_EQ(f.tree.Read("dst/СТАТЬИ/обзор.htm"), "obzor");
   EXPECT_EQ(f.tree.Read("dst/.hidden"), "h");
   EXPECT_EQ(f.tree.Read("dst/readme"), "");
+  EXPECT_EQ(f.tree.Read("dst/notes."), "n");
+  EXPECT_EQ(f.tree.Read("dst/DIR./inner.txt"), "i");
   EXPECT_EQ(f.tree.Read("dst/ro.gif"), "gif");
   // Two INDEX.HTM in two folders: both counted, one row; file names give
   // rows in walk order.

@@ -17,6 +17,7 @@ TEST(Paths, ExtensionIsTakenFromTheLastComponent) {
   EXPECT_TRUE(IsDotEntry("/a/."));
   EXPECT_TRUE(IsDotEntry("/a/.."));
   EXPECT_FALSE(IsDotEntry("/a/.HIDDEN"));
+  EXPECT_FALSE(IsDotEntry("/a/NOTES."));  // an ordinary name on this system
 }
 
 TEST(Paths, AddToFilenameInsertsBeforeTheExtension) {
