@@ -130,30 +130,29 @@ class ByteLoop {
   // Handles the positions before limit (a match may reach past it); false
   // when a stop request ended the page.
   bool Scan(size_t limit) {
-    const size_t keyed = m_.KeyBytes();
-    // Where fewer than KeyBytes() bytes are left no row fits.
-    const size_t searchable = std::min(limit, end_ >= keyed ? end_ - keyed + 1 : 0);
-    while (pos_ < limit) {
-      int row = -1;
-      size_t q = pos_;
-      for (;; ++q) {
-        q = m_.NextCandidate(buf_.get(), q, searchable);
-        if (q >= searchable) {
-          q = limit;
-          break;
-        }
-        row = m_.Match(buf_.get() + q, end_ - q, excluded_);
-        if (row >= 0) break;
-      }
-      // The flag changes only inside the window's calls, and none is made
-      // between here and the previous position's last write.
-      if (st_.StopFlag) return false;
-      CopyRun(pos_, q);
-      pos_ = q;
-      if (row >= 0) {
-        Replace(row);
-        pos_ += m_.MatchLength(row);
-      }
+    candidates_.clear();
+    m_.FindCandidates(buf_.get(), pos_, limit, end_, candidates_);
+    for (const uint32_t q : candidates_) {
+      if (q < pos_) continue;  // inside the text a row replaced
+      const int row = m_.Match(buf_.get() + q, end_ - q, excluded_);
+      if (row < 0) continue;
+      if (!Write(q, row)) return false;
+    }
+    return Write(std::max(pos_, limit), -1);
+  }
+
+  // Copies the text up to q and writes the row's replacement there, if
+  // any; false when a stop request came first. The flag changes only inside
+  // the window's calls, and none is made between here and the previous
+  // position's last write.
+  bool Write(size_t q, int row) {
+    if (q <= pos_ && row < 0) return true;
+    if (st_.StopFlag) return false;
+    CopyRun(pos_, q);
+    pos_ = q;
+    if (row >= 0) {
+      Replace(row);
+      pos_ += m_.MatchLength(row);
     }
     return true;
   }
@@ -171,11 +170,17 @@ class ByteLoop {
       if (!targets_[v].ticked) continue;
       const BytesView rep = m_.Replacement(row, static_cast<int>(v));
       out_[v].Put(rep.data(), rep.size());
-      line_.assign(prefix_[v]);
-      line_ += m_.StatusTail(row, static_cast<int>(v));
-      win_.SetDownLine(line_);
+      win_.SetDownLine(StatusLine(row, v));
       win_.Delay(50);
     }
+  }
+
+  // A page repeats its links: each row's status lines are built once.
+  const Bytes& StatusLine(int row, size_t v) {
+    if (lines_.empty()) lines_.resize(m_.Rows() * 3);
+    Bytes& line = lines_[static_cast<size_t>(row) * 3 + v];
+    if (line.empty()) line = prefix_[v] + m_.StatusTail(row, static_cast<int>(v));
+    return line;
   }
 
   RunState& st_;
@@ -186,8 +191,9 @@ class ByteLoop {
   VariantTargets& targets_;
   const RowMask* excluded_;
   std::array<Output, 3> out_;
-  std::array<Bytes, 3> prefix_;
-  Bytes line_;
+  std::array<Bytes, 3> prefix_;  // "В файле <target>"
+  BytesList lines_;               // by row and variant, once needed
+  std::vector<uint32_t> candidates_;  // in the buffer, for one chunk
 
   // The unread part of the page: buf_ holds bytes [offset_, offset_ + end_)
   // of the page; pos_ is the next position.

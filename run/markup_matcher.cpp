@@ -19,8 +19,13 @@ constexpr uint32_t kDenseFrom = 9;  // children from which a node gets a full ta
 constexpr unsigned kHashBits = 16;
 
 uint32_t KeyHash(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
-uint32_t Pair(const unsigned char* p) { return p[0] | (uint32_t{p[1]} << 8); }
-uint64_t TestBit(const uint64_t* set, uint32_t i) { return (set[i >> 6] >> (i & 63)) & 1; }
+// Two bytes as one little-endian index: the first in the low byte.
+uint32_t Pair(const unsigned char* p) {
+  uint16_t pair;
+  std::memcpy(&pair, p, 2);
+  return pair;
+}
+bool TestBit(const uint64_t* set, uint32_t i) { return (set[i >> 6] >> (i & 63)) & 1; }
 void SetBit(std::vector<uint64_t>& set, uint32_t i) { set[i >> 6] |= uint64_t{1} << (i & 63); }
 
 // A replacement cut to its length entry; a negative length writes nothing.
@@ -74,58 +79,81 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
     }
     draft[n].rows.push_back(row);  // keys come in row order: lists stay ascending
   }
-  nodes_.assign(draft.size(), Node{});
-  for (size_t i = 0; i < draft.size(); ++i) {
-    Node& n = nodes_[i];
-    n.row = draft[i].rows.empty() ? kNone : draft[i].rows.front();
-    n.rows_at = static_cast<uint32_t>(row_lists_.size());
-    n.rows_count = static_cast<uint32_t>(draft[i].rows.size());
-    row_lists_.insert(row_lists_.end(), draft[i].rows.begin(), draft[i].rows.end());
-    if (draft[i].kids.size() >= kDenseFrom) {
+  // Breadth first, so that children come after their parents and a node's
+  // children are numbered together.
+  struct Pending {
+    uint32_t node, draft;
+  };
+  std::vector<Pending> queue = {{0, 0}};
+  nodes_.assign(1, Node{});
+  for (size_t next = 0; next < queue.size(); ++next) {
+    const auto [id, d] = queue[next];
+    nodes_[id].row = draft[d].rows.empty() ? kNone : draft[d].rows.front();
+    nodes_[id].rows_at = static_cast<uint32_t>(row_lists_.size());
+    nodes_[id].rows_count = static_cast<uint32_t>(draft[d].rows.size());
+    row_lists_.insert(row_lists_.end(), draft[d].rows.begin(), draft[d].rows.end());
+    std::vector<std::pair<unsigned char, uint32_t>> kids;
+    for (const auto& [b, kid] : draft[d].kids) {
+      Node child;
+      child.label_at = static_cast<uint32_t>(labels_.size());
+      uint32_t end = kid;
+      while (draft[end].rows.empty() && draft[end].kids.size() == 1) {
+        labels_.push_back(draft[end].kids.begin()->first);
+        end = draft[end].kids.begin()->second;
+      }
+      child.label_len = static_cast<uint32_t>(labels_.size() - child.label_at);
+      kids.emplace_back(b, static_cast<uint32_t>(nodes_.size()));
+      queue.push_back({static_cast<uint32_t>(nodes_.size()), end});
+      nodes_.push_back(child);
+    }
+    Node& n = nodes_[id];
+    if (kids.size() >= kDenseFrom) {
       n.dense = static_cast<int32_t>(dense_.size() / 256);
       dense_.resize(dense_.size() + 256, 0);
-      for (const auto& [b, kid] : draft[i].kids) dense_[static_cast<size_t>(n.dense) * 256 + b] = kid;
+      for (const auto& [b, kid] : kids) dense_[static_cast<size_t>(n.dense) * 256 + b] = kid;
     } else {
       n.kids_at = static_cast<uint32_t>(kid_bytes_.size());
-      n.kids_count = static_cast<uint32_t>(draft[i].kids.size());
-      for (const auto& [b, kid] : draft[i].kids) {
+      n.kids_count = static_cast<uint32_t>(kids.size());
+      for (const auto& [b, kid] : kids) {
         kid_bytes_.push_back(b);
         kid_nodes_.push_back(kid);
       }
     }
   }
-  // Children are created after their parents: one backward sweep gives the
-  // lowest row of every subtree.
-  for (size_t i = draft.size(); i-- > 0;) {
-    int32_t best = nodes_[i].row;
-    for (const auto& [b, kid] : draft[i].kids) best = std::min(best, nodes_[kid].best_below);
-    nodes_[i].best_below = best;
+  // One backward sweep gives the lowest row of every subtree.
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    Node& n = nodes_[i];
+    n.best_below = n.row;
+    for (uint32_t b = 0; b < 256; ++b)
+      if (const uint32_t kid = Child(n, static_cast<unsigned char>(b)); kid != 0)
+        n.best_below = std::min(n.best_below, nodes_[kid].best_below);
   }
 }
 
 void MarkupMatcher::BuildFilter(const Keys& keys) {
-  if (keys.empty()) return;
-  key_bytes_ = 4;
-  for (const auto& key : keys) key_bytes_ = std::min(key_bytes_, key.first.size());
   std::array<std::vector<uint32_t>, 256> cases;  // every byte that lower-cases to b
   for (uint32_t c = 0; c < 256; ++c) cases[lower_[c]].push_back(c);
-  first_pairs_.assign(65536 / 64, 0);
-  last_pairs_.assign(65536 / 64, 0);
-  keys_seen_.assign((size_t{1} << kHashBits) / 64, 0);
-  const size_t k = key_bytes_;
+  std::vector<uint32_t> any_byte(256);
+  for (uint32_t c = 0; c < 256; ++c) any_byte[c] = c;
+  opens_.assign(65536, 0);
+  follows_.assign(65536, 0);
+  long_keys_.assign((size_t{1} << kHashBits) / 64, 0);
+  const auto mark = [&](std::vector<uint8_t>& table, uint32_t x, const std::vector<uint32_t>& ys, uint8_t bits) {
+    for (const uint32_t cx : cases[x])
+      for (const uint32_t cy : ys) table[cx | cy << 8] |= bits;
+  };
   for (const auto& key : keys) {
     const auto* s = reinterpret_cast<const unsigned char*>(key.first.data());
-    if (k == 1) {
-      for (const uint32_t x : cases[s[0]]) SetBit(first_pairs_, x);
-      continue;
+    if (key.first.size() == 1) {
+      mark(opens_, s[0], any_byte, kShort);
+    } else if (key.first.size() < 4) {
+      mark(opens_, s[0], cases[s[1]], kShort);
+    } else {
+      const auto bucket = static_cast<uint8_t>(1u << (KeyHash(s[0] | s[1] << 8) % 7));
+      mark(opens_, s[0], cases[s[1]], bucket);
+      mark(follows_, s[2], cases[s[3]], bucket);
+      SetBit(long_keys_, KeyHash(s[0] | s[1] << 8 | s[2] << 16 | uint32_t{s[3]} << 24));
     }
-    for (const uint32_t x : cases[s[0]])
-      for (const uint32_t y : cases[s[1]]) SetBit(first_pairs_, x | y << 8);
-    for (const uint32_t x : cases[s[k - 2]])
-      for (const uint32_t y : cases[s[k - 1]]) SetBit(last_pairs_, x | y << 8);
-    uint32_t word = 0;
-    for (size_t j = 0; j < k; ++j) word |= uint32_t{s[j]} << (8 * j);
-    SetBit(keys_seen_, KeyHash(word));
   }
 }
 
@@ -150,60 +178,60 @@ int MarkupMatcher::Match(const unsigned char* page, size_t avail, const RowMask*
   avail = std::min(avail, kMarkupWindow);
   int32_t best = kNone;
   const Node* n = &nodes_[0];
-  for (size_t d = 0; d < avail; ++d) {
-    const uint32_t kid = Child(*n, lower_[page[d]]);
+  for (size_t d = 0; d < avail;) {
+    const uint32_t kid = Child(*n, lower_[page[d++]]);
     if (kid == 0) break;
     n = &nodes_[kid];
-    if (n->best_below >= best) break;  // nothing lower further down
+    if (n->best_below >= best || d + n->label_len > avail) break;  // nothing lower further down
+    const unsigned char* label = labels_.data() + n->label_at;
+    for (uint32_t k = 0; k < n->label_len; ++k)
+      if (lower_[page[d + k]] != label[k]) return best == kNone ? -1 : best;
+    d += n->label_len;
     if (n->row < best) best = std::min(best, excluded ? FirstAllowed(*n, *excluded) : n->row);
   }
   return best == kNone ? -1 : best;
 }
 
-template <size_t K>
-bool MarkupMatcher::Confirm(const unsigned char* at) const {
-  if constexpr (K <= 2) {
-    return true;  // the pair test was exact
-  } else {
-    uint32_t word = 0;
-    for (size_t j = 0; j < K; ++j) word |= uint32_t{lower_[at[j]]} << (8 * j);
-    return TestBit(keys_seen_.data(), KeyHash(word));
-  }
+bool MarkupMatcher::ConfirmLong(const unsigned char* at) const {
+  const uint32_t word = lower_[at[0]] | lower_[at[1]] << 8 | lower_[at[2]] << 16 | uint32_t{lower_[at[3]]} << 24;
+  return TestBit(long_keys_.data(), KeyHash(word));
 }
 
-// Tests 64 positions at a time without branching, then confirms the hits.
-template <size_t K>
-size_t MarkupMatcher::Scan(const unsigned char* page, size_t from, size_t to) const {
-  const uint64_t* first = first_pairs_.data();
-  const uint64_t* last = last_pairs_.data();
-  for (size_t i = from; i < to;) {
-    const size_t n = std::min<size_t>(64, to - i);
+// Classifies a block of positions without branching, then confirms the
+// hits. Every position reads four bytes.
+void MarkupMatcher::Scan(const unsigned char* page, size_t from, size_t to, std::vector<uint32_t>& out) const {
+  constexpr size_t kBlock = 64;
+  const uint8_t* opens = opens_.data();
+  const uint8_t* follows = follows_.data();
+  uint8_t open[kBlock], follow[kBlock + 2];
+  alignas(8) uint8_t hit[kBlock];
+  for (size_t i = from; i < to; i += kBlock) {
+    const size_t n = std::min(kBlock, to - i);
     const unsigned char* p = page + i;
-    uint64_t hits = 0;
-    for (size_t j = 0; j < n; ++j) {
-      uint64_t hit;
-      if constexpr (K == 1) hit = TestBit(first, p[j]);
-      else if constexpr (K == 2) hit = TestBit(first, Pair(p + j));
-      else hit = TestBit(first, Pair(p + j)) & TestBit(last, Pair(p + j + K - 2));
-      hits |= hit << j;
+    for (size_t j = 0; j < n; ++j) open[j] = opens[Pair(p + j)];
+    for (size_t j = 2; j < n + 2; ++j) follow[j] = follows[Pair(p + j)];
+    for (size_t j = 0; j < n; ++j) hit[j] = static_cast<uint8_t>(open[j] & (follow[j + 2] | kShort));
+    std::fill(hit + n, hit + kBlock, uint8_t{0});
+    for (size_t w = 0; w < kBlock; w += 8) {
+      uint64_t word;
+      std::memcpy(&word, hit + w, 8);
+      while (word != 0) {
+        const size_t j = w + static_cast<size_t>(std::countr_zero(word)) / 8;
+        if ((hit[j] & kShort) || ConfirmLong(p + j)) out.push_back(static_cast<uint32_t>(i + j));
+        word &= ~(uint64_t{0xFF} << (8 * (j - w)));
+      }
     }
-    for (; hits != 0; hits &= hits - 1) {
-      const size_t at = i + static_cast<size_t>(std::countr_zero(hits));
-      if (Confirm<K>(page + at)) return at;
-    }
-    i += n;
   }
-  return to;
 }
 
-size_t MarkupMatcher::NextCandidate(const unsigned char* page, size_t from, size_t to) const {
-  switch (key_bytes_) {
-    case 1: return Scan<1>(page, from, to);
-    case 2: return Scan<2>(page, from, to);
-    case 3: return Scan<3>(page, from, to);
-    case 4: return Scan<4>(page, from, to);
-    default: return to;
-  }
+void MarkupMatcher::FindCandidates(const unsigned char* page, size_t from, size_t to, size_t end,
+                                   std::vector<uint32_t>& out) const {
+  if (nodes_.size() <= 1 || from >= to) return;
+  // The filter reads four bytes; the last three positions of a page go
+  // straight to the trie.
+  const size_t scan_to = std::max(from, std::min(to, end >= 3 ? end - 3 : 0));
+  Scan(page, from, scan_to, out);
+  for (size_t q = scan_to; q < to; ++q) out.push_back(static_cast<uint32_t>(q));
 }
 
 }  // namespace ls

@@ -29,8 +29,6 @@ class MarkupMatcher {
   explicit MarkupMatcher(const RunState& st);
 
   size_t Rows() const { return sources_.size(); }
-  // Whether any row can ever match.
-  bool Searchable() const { return key_bytes_ > 0; }
 
   // The lowest row, not excluded, whose source equals the lower-cased
   // first bytes of `page` (the page from the current position; `avail`
@@ -38,11 +36,11 @@ class MarkupMatcher {
   // none.
   int Match(const unsigned char* page, size_t avail, const RowMask* excluded) const;
 
-  // The first position in [from, to) at which a row may start; `to` when
-  // none. Every position tested reads its first KeyBytes() bytes: a row can
-  // only start where that many are left.
-  size_t NextCandidate(const unsigned char* page, size_t from, size_t to) const;
-  size_t KeyBytes() const { return key_bytes_; }
+  // Appends to `out`, in order, every position in [from, to) at which a
+  // row may start (a superset of those where one does). The page's bytes
+  // end at `end`, which is never read.
+  void FindCandidates(const unsigned char* page, size_t from, size_t to, size_t end,
+                      std::vector<uint32_t>& out) const;
 
   size_t MatchLength(int row) const { return match_len_[static_cast<size_t>(row)]; }
   BytesView Replacement(int row, int variant) const {
@@ -56,9 +54,14 @@ class MarkupMatcher {
   }
 
  private:
+  // A node of the trie with its chain of single children folded in: after
+  // the byte that leads to it, label_len bytes at label_at in labels_
+  // must follow before its rows and children.
   struct Node {
     int32_t row = -1;         // lowest row ending here
     int32_t best_below = -1;  // lowest row ending here or deeper
+    uint32_t label_at = 0;
+    uint32_t label_len = 0;
     uint32_t rows_at = 0;     // every row ending here, ascending, in row_lists_
     uint32_t rows_count = 0;
     uint32_t kids_at = 0;     // children in kid_bytes_/kid_nodes_, or
@@ -71,10 +74,8 @@ class MarkupMatcher {
   void BuildFilter(const Keys& keys);
   uint32_t Child(const Node& n, unsigned char b) const;
   int FirstAllowed(const Node& n, const RowMask& excluded) const;
-  template <size_t K>
-  size_t Scan(const unsigned char* page, size_t from, size_t to) const;
-  template <size_t K>
-  bool Confirm(const unsigned char* at) const;
+  void Scan(const unsigned char* page, size_t from, size_t to, std::vector<uint32_t>& out) const;
+  bool ConfirmLong(const unsigned char* at) const;
 
   std::array<unsigned char, 256> lower_{};  // code-page-aware, as the sources are
   BytesList sources_;
@@ -82,18 +83,23 @@ class MarkupMatcher {
   std::array<BytesList, 3> replacements_;
   std::array<BytesList, 3> status_tails_;
 
-  std::vector<Node> nodes_;  // node 0 is the root
+  std::vector<Node> nodes_;  // node 0 is the root; children come after parents
+  std::vector<unsigned char> labels_;
   std::vector<unsigned char> kid_bytes_;
   std::vector<uint32_t> kid_nodes_;
   std::vector<uint32_t> dense_;
   std::vector<int32_t> row_lists_;
 
-  // The filter, for K = KeyBytes() (0 when no row can match): the pairs of
-  // bytes that can open a row and that can end its first K bytes, in every
-  // letter case; with K = 1 the single bytes; for K > 2 a hash of the first
-  // K bytes, lower-cased.
-  size_t key_bytes_ = 0;
-  std::vector<uint64_t> first_pairs_, last_pairs_, keys_seen_;
+  // The filter, over the pair of bytes at each position, in every letter
+  // case. The rows of 4 bytes or more are spread over 7 buckets by their
+  // first pair: opens_[pair] has the buckets of the rows that start with
+  // the pair, follows_[pair] those whose third and fourth bytes it is, so a
+  // position passes when the two share a bucket; bit 7 of opens_ marks a
+  // shorter row starting there. The long rows' hits are then confirmed by a
+  // hash of their first four bytes, lower-cased.
+  static constexpr uint8_t kShort = 0x80;
+  std::vector<uint8_t> opens_, follows_;
+  std::vector<uint64_t> long_keys_;
 };
 
 }  // namespace ls

@@ -1,0 +1,172 @@
+#include "bench/bench_data.h"
+
+#include <string>
+
+#include "platform/cp1251.h"
+#include "platform/cp1251_literal.h"
+#include "run/paths.h"
+
+namespace ls::bench {
+namespace {
+
+constexpr const char* kStems[] = {"index", "news", "article", "page", "photo", "gallery", "catalog",
+                                  "product", "contact", "about", "faq", "price", "service", "doc",
+                                  "report", "archive", "press", "event", "staff", "map", "links",
+                                  "help", "forum", "blog", "review", "новости", "статья", "фото"};
+
+constexpr const char* kWords[] = {
+    "и", "в", "не", "на", "что", "город", "жизнь", "сайт", "новости", "документы", "статья",
+    "история", "развитие", "жители", "улица", "площадь", "год", "Москва",
+    "Россия", "область", "работа", "школа", "больница", "дорога", "строительство", "ремонт",
+    "праздник", "культура", "спорт", "молодёжь", "транспорт", "экология",
+    "парк", "музей", "библиотека", "концерт", "выставка", "объявление", "решение", "совет",
+    "депутаты", "глава", "заседание", "программа", "проект", "вопрос", "месяц"};
+
+struct UserRow {
+  const char *src, *trn, *koi, *mac;
+};
+constexpr UserRow kUserRows[] = {
+    {"charset=windows-1251", "charset=windows-1251", "charset=koi8-r", "charset=x-mac-cyrillic"},
+    {"Главная", "Home", "Главная", "Главная"},
+    {"Новости", "News", "Новости", "Новости"},
+    {"Контакты", "Contacts", "", ""},
+    {"О компании", "About us", "", ""},
+    {"INDEX.HTM", "index.htm", "index.htm", "index.htm"},  // never used: the name's row comes first
+    {"News.Html", "news.html", "", ""},
+    {"Page1.HTM", "page1.htm", "", ""},
+    {"info@city.ru", "info@city.com", "", ""},
+    {"Москва", "Moscow", "", ""},
+    {"Россия", "Russia", "", ""},
+    {"Цена", "Price", "", ""},
+    {"Купить", "Buy", "", ""},
+    {"Телефон", "Phone", "", ""},
+    {"Адрес", "Address", "", ""},
+    {"Архив", "Archive", "", ""},
+    {"Поиск", "Search", "", ""},
+    {"Вход", "Log in", "", ""},
+    {"Регистрация", "Sign up", "", ""},
+    {"Помощь", "Help", "", ""},
+    {"Карта сайта", "Site map", "", ""},
+    {"Версия для печати", "Printable version", "", ""},
+    {"Все права защищены", "All rights reserved", "", ""},
+    {"руб.", "RUB", "", ""},
+    {"г.", "", "", ""},
+    {"ул.", "st.", "", ""},
+    {"администрация", "administration", "", ""},
+    {"выборы", "elections", "", ""},
+    {"бюджет", "budget", "", ""},
+    {"&nbsp;", " ", " ", " "},
+};
+
+Bytes Cp(const char* utf8) { return *cp1251::FromUtf8(utf8); }
+
+size_t Pick(std::mt19937& rng, size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); }
+
+// A name as a page would spell it: mostly as on disk, sometimes capitalised.
+Bytes Spelled(const Bytes& lower_name, std::mt19937& rng) {
+  Bytes s = lower_name;
+  if (Pick(rng, 4) == 0 && !s.empty()) s[0] = static_cast<char>(cp1251::Upper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+Bytes Words(std::mt19937& rng, size_t n) {
+  Bytes out;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ' ';
+    out += Cp(kWords[Pick(rng, std::size(kWords))]);
+  }
+  return out;
+}
+
+size_t NameRows(const RunState& st) { return st.MarkupSrc.size() - std::size(kUserRows) - 1; }
+
+Bytes LinkTo(const RunState& st, std::mt19937& rng) {
+  return Cat("<a href=\"", Pick(rng, 3) == 0 ? "../docs/" : "", Spelled(st.MarkupSrc[Pick(rng, NameRows(st))], rng),
+             "\">", Words(rng, 1 + Pick(rng, 3)), "</a>");
+}
+
+Bytes Footer() {
+  Bytes f = Cat("<div class=\"footer\">"_w, "Все права защищены. Перепечатка материалов сайта только с разрешения редакции."_w);
+  f += Bytes(255 - f.size() - 6, '-');
+  return f + "</div>";
+}
+
+Bytes Head() { return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"></head><body>\r\n"; }
+
+}  // namespace
+
+BytesList PageNames(size_t count) {
+  BytesList names;
+  const size_t stems = std::size(kStems);
+  for (size_t i = 0; names.size() < count; ++i) {
+    const Bytes stem = Cp(kStems[i % stems]);
+    const size_t round = i / stems;
+    if (round == 0) names.push_back(stem + ".htm");
+    else if (round == 1) names.push_back(stem + ".html");
+    else names.push_back(stem + (round % 3 ? "_" : "") + std::to_string(round - 1) + (round % 5 ? ".htm" : ".html"));
+  }
+  for (Bytes& n : names) n = cp1251::Upper(n);
+  return names;
+}
+
+void FillTable(RunState& st, const BytesList& names) {
+  for (BytesList* l : {&st.MarkupSrc, &st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac}) l->clear();
+  for (const Bytes& name : names) {
+    st.MarkupSrc.push_back(name);
+    st.MarkupTrn.push_back(AddToFilename(name, st.AddT));
+    st.MarkupKoi.push_back(AddToFilename(name, st.AddK));
+    st.MarkupMac.push_back(AddToFilename(name, st.AddM));
+  }
+  for (const UserRow& r : kUserRows) {
+    st.MarkupSrc.push_back(Cp(r.src));
+    st.MarkupTrn.push_back(Cp(r.trn));
+    st.MarkupKoi.push_back(Cp(r.koi));
+    st.MarkupMac.push_back(Cp(r.mac));
+  }
+  st.MarkupSrc.push_back(Footer());
+  st.MarkupTrn.push_back("<div class=\"footer\">All rights reserved.</div>");
+  st.MarkupKoi.push_back(Footer());
+  st.MarkupMac.push_back(Footer());
+  for (size_t i = 0; i < st.MarkupSrc.size(); ++i) {
+    st.MarkupSrc[i] = cp1251::Lower(st.MarkupSrc[i]);
+    st.LenSrc[i] = static_cast<int32_t>(st.MarkupSrc[i].size());
+    st.LenTrn[i] = static_cast<int32_t>(st.MarkupTrn[i].size());
+    st.LenKoi[i] = static_cast<int32_t>(st.MarkupKoi[i].size());
+    st.LenMac[i] = static_cast<int32_t>(st.MarkupMac[i].size());
+  }
+}
+
+Bytes LinkDenseHtml(const RunState& st, size_t size, std::mt19937& rng) {
+  Bytes page = Head();
+  while (page.size() < size) {
+    page += "<ul>\r\n";
+    for (size_t i = 0; i < 20; ++i) page += Cat("<li>", LinkTo(st, rng), "</li>\r\n");
+    page += Cat("</ul>\r\n<p>", Words(rng, 12), ".</p>\r\n");
+    if (Pick(rng, 8) == 0) page += Footer() + "\r\n";
+  }
+  return page + "</body></html>\r\n";
+}
+
+Bytes CyrillicProse(const RunState& st, size_t size, std::mt19937& rng) {
+  Bytes page = Head();
+  size_t next_link = 3000;
+  while (page.size() < size) {
+    page += Cat("<p>", Words(rng, 40 + Pick(rng, 60)), ".</p>\r\n");
+    if (page.size() >= next_link) {
+      page += Cat("<p>", LinkTo(st, rng), "</p>\r\n");
+      next_link = page.size() + 3000;
+    }
+  }
+  return page + "</body></html>\r\n";
+}
+
+Bytes MatchDense(const RunState& st, size_t size, std::mt19937& rng) {
+  Bytes page;
+  while (page.size() < size) {
+    const Bytes& src = st.MarkupSrc[Pick(rng, st.MarkupSrc.size())];
+    page += Pick(rng, 2) ? cp1251::Upper(src) : src;
+  }
+  return page;
+}
+
+}  // namespace ls::bench

@@ -1,0 +1,223 @@
+// Stage 2's engine on (a) link-dense HTML, (b) Cyrillic prose with few
+// links and (c) a page of nothing but row sources, beside a plain copy of
+// the same bytes into three files (the floor) and beside Perl doing the
+// same work. The outputs of the engine and of Perl are compared byte for
+// byte before anything is timed. Prints the ratios at the end.
+//
+//   engine_bench [--size=MIB] [benchmark options]
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/bench_data.h"
+#include "platform/cp1251.h"
+#include "platform/file_handle.h"
+#include "run/koi8r.h"
+#include "run/markup_engine.h"
+#include "run/memory_window.h"
+
+namespace ls::bench {
+namespace {
+
+struct Input {
+  std::string key, title;
+  std::string path;
+  size_t size = 0;
+};
+
+// Everything the benchmarks share, made once in main.
+struct Setup {
+  std::filesystem::path dir;
+  RunState st;
+  std::unique_ptr<MarkupMatcher> matcher;
+  std::unique_ptr<MemoryWindow> win;
+  std::string table_file;
+  std::vector<Input> inputs;
+
+  std::string Out(const std::string& who, char v) const { return (dir / (who + "_" + v + ".htm")).string(); }
+};
+
+void WriteBytes(const std::string& path, BytesView data) {
+  FileHandle f(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!f || !f.WriteAll(data)) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes ReadBytes(const std::string& path) {
+  FileHandle f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Bytes data;
+  char buf[1 << 16];
+  for (ssize_t n; f && (n = f.Read(buf, sizeof buf)) > 0;) data.append(buf, static_cast<size_t>(n));
+  return data;
+}
+
+std::string Hex(BytesView s) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : s) {
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+// The table for markup.pl: the two byte maps, then the rows.
+std::string PerlTable(const RunState& st) {
+  Bytes lower, koi;
+  for (int c = 0; c < 256; ++c) {
+    lower += static_cast<char>(cp1251::Lower(static_cast<unsigned char>(c)));
+    koi += static_cast<char>(Win1251ToKoi8r(static_cast<unsigned char>(c)));
+  }
+  std::string text = Hex(lower) + "\n" + Hex(koi) + "\n";
+  for (size_t i = 0; i < st.MarkupSrc.size(); ++i)
+    text += Hex(st.MarkupSrc[i]) + " " + Hex(st.MarkupTrn[i]) + " " + Hex(st.MarkupKoi[i]) + " " +
+            Hex(st.MarkupMac[i]) + "\n";
+  return text;
+}
+
+void RunEngine(Setup& s, const Input& in) {
+  FileCopyAndReplaceMarkup(s.st, *s.win, *s.matcher, in.path, s.Out("engine", 't'), s.Out("engine", 'k'),
+                           s.Out("engine", 'm'));
+}
+
+// The floor: the same bytes read once and written to three files, in the
+// engine's chunk size.
+void RunCopy(Setup& s, const Input& in) {
+  FileHandle src(::open(in.path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileHandle out[3];
+  for (int v = 0; v < 3; ++v)
+    out[v] = FileHandle(::open(s.Out("copy", "tkm"[v]).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  static char buf[64 * 1024];
+  for (ssize_t n; (n = src.Read(buf, sizeof buf)) > 0;)
+    for (FileHandle& f : out) f.WriteAll({buf, static_cast<size_t>(n)});
+}
+
+// Perl's own CPU seconds for the page.
+double RunPerl(Setup& s, const Input& in) {
+  const std::string cmd = "perl " + std::string(LINGSITE_BENCH_DIR) + "/markup.pl '" + s.table_file + "' '" +
+                          in.path + "' '" + s.Out("perl", 't') + "' '" + s.Out("perl", 'k') + "' '" +
+                          s.Out("perl", 'm') + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
+  double seconds = -1;
+  if (!p || std::fscanf(p.get(), "%lf", &seconds) != 1) throw std::runtime_error("perl failed: " + cmd);
+  return seconds;
+}
+
+// The outputs must agree before either is timed.
+bool SameOutputs(Setup& s, const Input& in) {
+  RunEngine(s, in);
+  RunPerl(s, in);
+  bool same = true;
+  for (const char v : {'t', 'k', 'm'}) {
+    const Bytes e = ReadBytes(s.Out("engine", v)), p = ReadBytes(s.Out("perl", v));
+    if (e == p) continue;
+    size_t at = 0;
+    while (at < e.size() && at < p.size() && e[at] == p[at]) ++at;
+    std::fprintf(stderr, "%s: variant %c differs at byte %zu (engine %zu bytes, perl %zu bytes)\n",
+                 in.key.c_str(), v, at, e.size(), p.size());
+    same = false;
+  }
+  return same;
+}
+
+void Register(Setup& s) {
+  for (const Input& in : s.inputs) {
+    const auto bytes = static_cast<int64_t>(in.size);
+    benchmark::RegisterBenchmark(("engine/" + in.key).c_str(), [&s, &in, bytes](benchmark::State& state) {
+      for (auto _ : state) RunEngine(s, in);
+      state.SetBytesProcessed(state.iterations() * bytes);
+    });
+    benchmark::RegisterBenchmark(("copy/" + in.key).c_str(), [&s, &in, bytes](benchmark::State& state) {
+      for (auto _ : state) RunCopy(s, in);
+      state.SetBytesProcessed(state.iterations() * bytes);
+    });
+    benchmark::RegisterBenchmark(("perl/" + in.key).c_str(), [&s, &in, bytes](benchmark::State& state) {
+      for (auto _ : state) state.SetIterationTime(RunPerl(s, in));
+      state.SetBytesProcessed(state.iterations() * bytes);
+    })->UseManualTime();
+  }
+}
+
+// Prints as usual and keeps every benchmark's throughput for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> mb_per_s;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const auto it = r.counters.find("bytes_per_second");
+      if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
+        mb_per_s[r.run_name.function_name] = it->second.value / 1e6;
+    }
+  }
+};
+
+void PrintRatios(const Setup& s, const std::map<std::string, double>& mb) {
+  const auto get = [&](const std::string& name) {
+    const auto it = mb.find(name);
+    return it == mb.end() ? 0.0 : it->second;
+  };
+  std::printf("\n%-34s %10s %10s %10s %12s %12s\n", "page (CPU time, MB/s of source)", "engine", "copy",
+              "perl", "engine/perl", "engine/copy");
+  for (const Input& in : s.inputs) {
+    const double e = get("engine/" + in.key), c = get("copy/" + in.key), p = get("perl/" + in.key);
+    std::printf("%-34s %10.1f %10.1f %10.1f %11.1fx %11.2fx\n", in.title.c_str(), e, c, p, p > 0 ? e / p : 0,
+                c > 0 ? e / c : 0);
+  }
+  const double a = get("engine/a"), c = get("engine/c");
+  if (a > 0 && c > 0) std::printf("match-dense (c) / link-dense (a), engine: %.2f\n", c / a);
+}
+
+}  // namespace
+}  // namespace ls::bench
+
+int main(int argc, char** argv) {
+  using namespace ls::bench;
+  size_t mib = 8;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--size=", 7) == 0) mib = std::stoul(argv[i] + 7);
+  benchmark::Initialize(&argc, argv);
+
+  Setup s;
+  std::string tmpl = (std::filesystem::temp_directory_path() / "lingsite-bench-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) return 1;
+  s.dir = tmpl;
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() { std::filesystem::remove_all(dir); }
+  } cleanup{s.dir};
+
+  FillTable(s.st, PageNames(970));
+  s.matcher = std::make_unique<ls::MarkupMatcher>(s.st);
+  s.win = std::make_unique<ls::MemoryWindow>(s.st);
+  s.table_file = (s.dir / "table.hex").string();
+  WriteBytes(s.table_file, PerlTable(s.st));
+  std::mt19937 rng(1);
+  const size_t size = mib << 20;
+  const std::pair<const char*, ls::Bytes> pages[] = {
+      {"(a) link-dense HTML", LinkDenseHtml(s.st, size, rng)},
+      {"(b) Cyrillic prose, few links", CyrillicProse(s.st, size, rng)},
+      {"(c) match-dense", MatchDense(s.st, size, rng)}};
+  for (const auto& [title, page] : pages) {
+    Input in{std::string(1, "abc"[s.inputs.size()]), title, (s.dir / ("page_" + std::to_string(s.inputs.size()) + ".htm")).string(), page.size()};
+    WriteBytes(in.path, page);
+    s.inputs.push_back(in);
+  }
+  std::printf("table: %zu rows; pages of %zu MiB\n", s.st.MarkupSrc.size(), mib);
+  for (const Input& in : s.inputs)
+    if (!SameOutputs(s, in)) return 1;
+  std::printf("engine and perl outputs are byte-identical on all pages\n");
+
+  Register(s);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(s, reporter.mb_per_s);
+  benchmark::Shutdown();
+  return 0;
+}
