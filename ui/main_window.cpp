@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
@@ -66,6 +67,13 @@ void TForm1::ConnectHandlers() {
 bool TForm1::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
   return QWidget::event(e);
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Desktops that keep the focus from a new window would otherwise show the
+  // placeholder texts until the user clicks into it.
+  if (!activated_) QTimer::singleShot(0, this, &TForm1::FormActivate);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {

@@ -92,7 +92,9 @@ class TForm1 : public QWidget, public Window {
   QFrame* Bevel1;
   QLabel* LabelDown;
 
-  // Start-up steps; they run once, at the first activation.
+  // Start-up steps; they run once, when the window first gets the focus or,
+  // on a desktop that does not give it the focus, right after it first
+  // appears.
   void FormActivate();
   // Every request to close: true when the window may close.
   bool FormClose();
@@ -115,6 +117,7 @@ class TForm1 : public QWidget, public Window {
 
  protected:
   bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
