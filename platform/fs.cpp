@@ -41,6 +41,16 @@ uint32_t AttributesAt(int dirfd, const char* name, BytesView cp_name) {
   return AttributesOf(lst, target ? &st : nullptr, cp_name);
 }
 
+// What an enumeration reports: the type from the listing itself where it
+// can, so that a walk costs no stat per plain file or folder; links and
+// unknown types are looked at.
+uint32_t EnumAttributes(int dirfd, const dirent& e, BytesView cp_name) {
+  const uint32_t hidden = cp_name.size() > 1 && cp_name[0] == '.' ? attr::kHidden : 0;
+  if (e.d_type == DT_DIR) return attr::kDirectory | hidden;
+  if (e.d_type == DT_REG) return attr::kArchive | hidden;
+  return AttributesAt(dirfd, e.d_name, cp_name);
+}
+
 // Splits a native path into its folder and last name.
 std::pair<std::string, std::string> SplitNative(const std::string& p) {
   std::string s = p;
@@ -106,7 +116,23 @@ bool StreamCopy(FileHandle& in, FileHandle& out) {
 std::string FileSystem::Resolve(BytesView path, bool* found) {
   // Relative paths start from the current folder, which the folder chooser
   // changes: the listings are keyed by absolute folder.
-  std::string out = !path.empty() && path[0] == kSep ? "/" : CurrentNative();
+  if (path.empty() || path[0] != kSep) return ResolveFrom(CurrentNative(), path, found);
+  // Every file of a folder shares its folder part: resolve that once.
+  const size_t cut = path.find_last_of(kSep, path.size() - 2);
+  const BytesView folder = path.substr(0, cut + 1), rest = path.substr(cut + 1);
+  if (folder.size() == path.size()) return ResolveFrom("/", path, found);
+  auto it = folders_.find(folder);
+  if (it == folders_.end()) {
+    bool folder_found = false;
+    std::string native = ResolveFrom("/", folder, &folder_found);
+    if (!folder_found) return ResolveFrom("/", path, found);
+    native.pop_back();  // keyed without the separator, as the listings are
+    it = folders_.emplace(Bytes(folder), native.empty() ? "/" : native).first;
+  }
+  return ResolveFrom(it->second, rest, found);
+}
+
+std::string FileSystem::ResolveFrom(std::string out, BytesView path, bool* found) {
   bool missing = false;
   size_t i = 0;
   while (i < path.size()) {
@@ -160,7 +186,7 @@ bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
     if (native == "." || native == "..") continue;
     auto bytes = cp1251::FromUtf8(native);
     DirEntry entry{bytes ? *bytes : FromNativeLossy(native), 0, bytes.has_value(), native};
-    entry.attributes = AttributesAt(fd, native.c_str(), entry.name);
+    entry.attributes = EnumAttributes(fd, *e, entry.name);
     out.push_back(std::move(entry));
   }
   // Sort once on precomputed keys: folding per comparison would allocate.
@@ -232,6 +258,7 @@ bool FileSystem::RemoveDirectory(BytesView path) {
     rc = ::rmdir(p.c_str());
   }
   if (rc != 0) return false;
+  folders_.clear();
   const auto [dir, name] = SplitNative(p);
   names_.Removed(dir, name);
   return true;
@@ -249,12 +276,18 @@ FileHandle FileSystem::Create(BytesView path) {
   if (path.empty()) return {};
   bool existed = false;
   const std::string p = Resolve(path, &existed);
-  struct stat st;
-  if (::stat(p.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode))) {
-    errno = EACCES;
-    return {};
+  // A name the fresh listing lacks is new: create it exclusively and skip
+  // the check of an existing file; anything in the way falls back to it.
+  FileHandle f;
+  if (!existed) f = FileHandle(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!f) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode))) {
+      errno = EACCES;
+      return {};
+    }
+    f = FileHandle(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   }
-  FileHandle f(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (f && !existed) {
     const auto [dir, name] = SplitNative(p);
     names_.Added(dir, name);

@@ -3,6 +3,7 @@
 // separator, names resolved ignoring letter case, Windows attribute words.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -41,7 +42,9 @@ class FileSystem {
   bool DirectoryExists(BytesView path);
 
   // Entries of a folder: "." and ".." first, then by upper-cased name, then
-  // by raw name. False when the folder cannot be read.
+  // by raw name. Their attributes hold the directory, reparse-point and
+  // hidden bits; the read-only bit comes from Attributes(). False when the
+  // folder cannot be read.
   bool List(BytesView folder, std::vector<DirEntry>& out);
 
   // Creates the folder and every missing parent; true when it exists after.
@@ -65,13 +68,23 @@ class FileSystem {
   std::string Canonical(BytesView path);
 
   // Forget cached listings (changes made by other programs).
-  void ForgetNames() { names_.Clear(); }
+  void ForgetNames() {
+    names_.Clear();
+    folders_.clear();
+  }
 
  private:
   // Native(), and whether every component was found.
   std::string Resolve(BytesView path, bool* found);
+  std::string ResolveFrom(std::string native_folder, BytesView path, bool* found);
 
+  struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(BytesView s) const { return std::hash<BytesView>{}(s); }
+  };
   NameCache names_;
+  // Absolute folder paths already resolved, to their native form.
+  std::unordered_map<Bytes, std::string, BytesHash, std::equal_to<>> folders_;
 };
 
 // The folder of the running executable, with its trailing separator.

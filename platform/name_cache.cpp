@@ -28,7 +28,7 @@ std::optional<std::string> NameCache::Lookup(const Listing& l, BytesView name) {
   if (l.names.count(exact)) return exact;
   const auto it = l.by_upper.find(cp1251::Upper(name));
   if (it == l.by_upper.end()) return std::nullopt;
-  return it->second;
+  return *it->second.begin();
 }
 
 void NameCache::Added(const std::string& dir, const std::string& name) {
@@ -39,9 +39,10 @@ void NameCache::Added(const std::string& dir, const std::string& name) {
 }
 
 void NameCache::Removed(const std::string& dir, const std::string& name) {
-  // Rare (clean-up only): forget the folder rather than patch the index.
-  (void)name;
-  folders_.erase(dir);
+  const auto it = folders_.find(dir);
+  if (it == folders_.end()) return;
+  Unindex(it->second, name);
+  Restamp(dir);
 }
 
 NameCache::Listing* NameCache::Fresh(const std::string& dir) {
@@ -75,9 +76,17 @@ bool NameCache::Load(const std::string& dir, const struct stat& st, Listing& out
 void NameCache::Index(Listing& l, const std::string& name) {
   l.names.insert(name);
   const auto bytes = cp1251::FromUtf8(name);
-  if (!bytes) return;  // reachable by its exact name only
-  auto [it, added] = l.by_upper.emplace(cp1251::Upper(*bytes), name);
-  if (!added && name < it->second) it->second = name;
+  if (bytes) l.by_upper[cp1251::Upper(*bytes)].insert(name);  // else: exact name only
+}
+
+void NameCache::Unindex(Listing& l, const std::string& name) {
+  l.names.erase(name);
+  const auto bytes = cp1251::FromUtf8(name);
+  if (!bytes) return;
+  const auto it = l.by_upper.find(cp1251::Upper(*bytes));
+  if (it == l.by_upper.end()) return;
+  it->second.erase(name);
+  if (it->second.empty()) l.by_upper.erase(it);
 }
 
 void NameCache::Restamp(const std::string& dir) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,12 +34,14 @@ class NameCache {
     ino_t ino = 0;
     timespec mtime{};
     std::unordered_set<std::string> names;  // on-disk names
-    std::unordered_map<Bytes, std::string> by_upper;  // folded name -> on-disk
+    // folded name -> its on-disk spellings; the first in byte order wins
+    std::unordered_map<Bytes, std::set<std::string>> by_upper;
   };
   Listing* Fresh(const std::string& dir);
   static std::optional<std::string> Lookup(const Listing& l, BytesView name);
   static bool Load(const std::string& dir, const struct stat& st, Listing& out);
   static void Index(Listing& l, const std::string& name);
+  static void Unindex(Listing& l, const std::string& name);
   void Restamp(const std::string& dir);
 
   std::unordered_map<std::string, Listing> folders_;
