@@ -11,6 +11,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 
 if [ "${1:-}" = gui ]; then
+  # First start: the demo settings, so the window opens on the sample site.
+  [ -f build/lingsite.ini ] || cp examples/lingsite.ini build/lingsite.ini
   exec build/lingsite
 fi
 
