@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "platform/cp1251.h"
 #include "platform/error.h"
@@ -39,6 +40,23 @@ uint32_t AttributesAt(int dirfd, const char* name, BytesView cp_name) {
   const bool link = S_ISLNK(lst.st_mode);
   const bool target = link && ::fstatat(dirfd, name, &st, 0) == 0;
   return AttributesOf(lst, target ? &st : nullptr, cp_name);
+}
+
+// Calls fn with every non-empty component of a program path.
+template <typename Fn>
+void ForEachComponent(BytesView path, Fn fn) {
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find(kSep, i);
+    if (j == BytesView::npos) j = path.size();
+    if (j > i) fn(path.substr(i, j - i));
+    i = j + 1;
+  }
+}
+
+void Append(std::string& native, const std::string& name) {
+  if (native.back() != '/') native += '/';
+  native += name;
 }
 
 // What an enumeration reports: the type from the listing itself where it
@@ -134,22 +152,14 @@ std::string FileSystem::Resolve(BytesView path, bool* found) {
 
 std::string FileSystem::ResolveFrom(std::string out, BytesView path, bool* found) {
   bool missing = false;
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t j = path.find(kSep, i);
-    if (j == BytesView::npos) j = path.size();
-    const BytesView comp = path.substr(i, j - i);
-    i = j + 1;
-    if (comp.empty()) continue;
+  ForEachComponent(path, [&](BytesView comp) {
     std::string name;
     if (!missing && comp != "." && comp != "..") {
       if (auto hit = names_.Find(out, comp)) name = std::move(*hit);
       else missing = true;
     }
-    if (name.empty()) name = cp1251::ToUtf8(comp);
-    if (out.back() != '/') out += '/';
-    out += name;
-  }
+    Append(out, name.empty() ? cp1251::ToUtf8(comp) : name);
+  });
   if (!path.empty() && path.back() == kSep && out.back() != '/') out += '/';
   if (found) *found = !missing;
   return out;
@@ -209,28 +219,17 @@ bool FileSystem::CreateFolders(BytesView path) {
   Resolve(path, &found);
   if (found) return true;  // every component is there already
   std::string out = !path.empty() && path[0] == kSep ? "/" : CurrentNative();
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t j = path.find(kSep, i);
-    if (j == BytesView::npos) j = path.size();
-    const BytesView comp = path.substr(i, j - i);
-    i = j + 1;
-    if (comp.empty()) continue;
+  bool failed = false;
+  ForEachComponent(path, [&](BytesView comp) {
     const std::string dir = out;
-    std::string name;
     const bool dot = comp == "." || comp == "..";
-    if (!dot)
-      if (auto hit = names_.Find(dir, comp)) name = std::move(*hit);
-    const bool create = name.empty() && !dot;
-    if (name.empty()) name = cp1251::ToUtf8(comp);
-    if (out.back() != '/') out += '/';
-    out += name;
-    if (create) {
-      if (::mkdir(out.c_str(), 0777) == 0) names_.Added(dir, name);
-      else if (errno != EEXIST) return false;
-    }
-  }
-  return IsDirNative(out);
+    std::optional<std::string> hit = dot ? std::nullopt : names_.Find(dir, comp);
+    Append(out, hit ? *hit : cp1251::ToUtf8(comp));
+    if (dot || hit || failed) return;
+    if (::mkdir(out.c_str(), 0777) == 0) names_.Added(dir, out.substr(out.rfind('/') + 1));
+    else if (errno != EEXIST) failed = true;
+  });
+  return !failed && IsDirNative(out);
 }
 
 bool FileSystem::DeleteFile(BytesView path) {

@@ -118,17 +118,6 @@ size_t AppendUserRows(RunState& st, Window& win) {
   return overflow;
 }
 
-// Step 16.
-void CompleteTable(RunState& st) {
-  for (size_t i = 0; i < st.MarkupSrc.size(); ++i) {
-    st.MarkupSrc[i] = cp1251::Lower(st.MarkupSrc[i]);
-    st.LenSrc[i] = static_cast<int32_t>(st.MarkupSrc[i].size());
-    st.LenTrn[i] = static_cast<int32_t>(st.MarkupTrn[i].size());
-    st.LenKoi[i] = static_cast<int32_t>(st.MarkupKoi[i].size());
-    st.LenMac[i] = static_cast<int32_t>(st.MarkupMac[i].size());
-  }
-}
-
 // Step 26.
 void TranslateStage(RunState& st, Window& win) {
   win.SetActionLine(Bytes("3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w));
@@ -201,6 +190,16 @@ RunOutcome Stages(RunState& st, Window& win) {
 }
 
 }  // namespace
+
+void CompleteTable(RunState& st) {
+  for (size_t i = 0; i < st.MarkupSrc.size(); ++i) {
+    st.MarkupSrc[i] = cp1251::Lower(st.MarkupSrc[i]);
+    st.LenSrc[i] = static_cast<int32_t>(st.MarkupSrc[i].size());
+    st.LenTrn[i] = static_cast<int32_t>(st.MarkupTrn[i].size());
+    st.LenKoi[i] = static_cast<int32_t>(st.MarkupKoi[i].size());
+    st.LenMac[i] = static_cast<int32_t>(st.MarkupMac[i].size());
+  }
+}
 
 void SaveReplaceFile(RunState& st) {
   BytesList lines;
