@@ -14,13 +14,21 @@ constexpr const char* kStems[] = {"index", "news", "article", "page", "photo", "
                                   "report", "archive", "press", "event", "staff", "map", "links",
                                   "help", "forum", "blog", "review", "новости", "статья", "фото"};
 
+// Everyday words; a few of them (Москва, Россия, новости) are user rows.
 constexpr const char* kWords[] = {
-    "и", "в", "не", "на", "что", "город", "жизнь", "сайт", "новости", "документы", "статья",
-    "история", "развитие", "жители", "улица", "площадь", "год", "Москва",
-    "Россия", "область", "работа", "школа", "больница", "дорога", "строительство", "ремонт",
-    "праздник", "культура", "спорт", "молодёжь", "транспорт", "экология",
+    "и", "в", "не", "на", "что", "с", "по", "к", "из", "за", "от", "для", "о", "это", "как", "так",
+    "все", "он", "она", "они", "мы", "был", "была", "были", "будет", "может", "нужно", "также",
+    "город", "жизнь", "сайт", "новости", "документы", "история", "развитие", "жители", "улица",
+    "площадь", "год", "Москва", "Россия", "область", "работа", "школа", "больница", "дорога",
+    "строительство", "ремонт", "праздник", "культура", "спорт", "молодёжь", "транспорт", "экология",
     "парк", "музей", "библиотека", "концерт", "выставка", "объявление", "решение", "совет",
-    "депутаты", "глава", "заседание", "программа", "проект", "вопрос", "месяц"};
+    "депутаты", "глава", "заседание", "программа", "проект", "вопрос", "месяц", "неделя", "день",
+    "утро", "вечер", "погода", "зима", "весна", "лето", "осень", "дети", "родители", "учитель",
+    "врач", "магазин", "рынок", "цены", "товары", "услуги", "предприятие", "завод", "фабрика",
+    "газета", "журнал", "телевидение", "радио", "интернет", "письмо", "звонок", "встреча",
+    "собрание", "план", "отчёт", "итоги", "результаты", "успех", "проблема", "задача", "помощь",
+    "поддержка", "внимание", "интерес", "мнение", "слово", "дело", "время", "место", "дом",
+    "квартира", "двор", "подъезд", "остановка", "автобус", "трамвай", "поезд", "вокзал"};
 
 struct UserRow {
   const char *src, *trn, *koi, *mac;
@@ -136,28 +144,43 @@ void FillTable(RunState& st, const BytesList& names) {
   }
 }
 
+Bytes LinkList(const RunState& st, size_t links, std::mt19937& rng) {
+  Bytes list = "<ul>\r\n";
+  for (size_t i = 0; i < links; ++i) list += Cat("<li>", LinkTo(st, rng), "</li>\r\n");
+  return list + "</ul>\r\n";
+}
+
+Bytes Prose(const RunState& st, size_t size, std::mt19937& rng) {
+  Bytes text;
+  size_t next_link = 3000;
+  while (text.size() < size) {
+    text += Cat("<p>", Words(rng, 40 + Pick(rng, 60)), ".</p>\r\n");
+    if (text.size() >= next_link) {
+      text += Cat("<p>", LinkTo(st, rng), "</p>\r\n");
+      next_link = text.size() + 3000;
+    }
+  }
+  return text;
+}
+
 Bytes LinkDenseHtml(const RunState& st, size_t size, std::mt19937& rng) {
   Bytes page = Head();
   while (page.size() < size) {
-    page += "<ul>\r\n";
-    for (size_t i = 0; i < 20; ++i) page += Cat("<li>", LinkTo(st, rng), "</li>\r\n");
-    page += Cat("</ul>\r\n<p>", Words(rng, 12), ".</p>\r\n");
+    page += LinkList(st, 20, rng);
+    page += Cat("<p>", Words(rng, 12), ".</p>\r\n");
     if (Pick(rng, 8) == 0) page += Footer() + "\r\n";
   }
   return page + "</body></html>\r\n";
 }
 
 Bytes CyrillicProse(const RunState& st, size_t size, std::mt19937& rng) {
-  Bytes page = Head();
-  size_t next_link = 3000;
-  while (page.size() < size) {
-    page += Cat("<p>", Words(rng, 40 + Pick(rng, 60)), ".</p>\r\n");
-    if (page.size() >= next_link) {
-      page += Cat("<p>", LinkTo(st, rng), "</p>\r\n");
-      next_link = page.size() + 3000;
-    }
-  }
-  return page + "</body></html>\r\n";
+  return Cat(Head(), Prose(st, size, rng), "</body></html>\r\n");
+}
+
+Bytes SitePage(const RunState& st, size_t size, std::mt19937& rng) {
+  const Bytes menu = LinkList(st, 30, rng);
+  const size_t body = size > menu.size() ? size - menu.size() : 0;
+  return Cat(Head(), menu, Prose(st, body, rng), Footer(), "\r\n</body></html>\r\n");
 }
 
 Bytes MatchDense(const RunState& st, size_t size, std::mt19937& rng) {

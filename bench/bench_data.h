@@ -22,5 +22,11 @@ void FillTable(RunState& st, const BytesList& names);
 Bytes LinkDenseHtml(const RunState& st, size_t size, std::mt19937& rng);  // a link every ~80 bytes
 Bytes CyrillicProse(const RunState& st, size_t size, std::mt19937& rng);  // a link every ~3 KB
 Bytes MatchDense(const RunState& st, size_t size, std::mt19937& rng);     // nothing but row sources
+// A site's page: a menu of 30 links, then prose, then the footer.
+Bytes SitePage(const RunState& st, size_t size, std::mt19937& rng);
+
+// The pieces: a list of links, and paragraphs with a link every ~3 KB.
+Bytes LinkList(const RunState& st, size_t links, std::mt19937& rng);
+Bytes Prose(const RunState& st, size_t size, std::mt19937& rng);
 
 }  // namespace ls::bench

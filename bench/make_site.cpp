@@ -1,6 +1,7 @@
 // Writes a generated site: make_site DIR PAGES [SEED]. Pages of 5 KB to 5 MB
-// (log-uniform), link-dense HTML and Cyrillic prose, spread over folders,
-// with at most 970 distinct names so that the markup table holds them.
+// (log-uniform) in 20 folders, each a menu of 30 links, Cyrillic prose with
+// a link every ~3 KB and a footer; at most 970 distinct names, so that the
+// markup table holds them.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = root / ("section" + std::to_string(i % 20));
     std::filesystem::create_directories(dir);
     const auto size = static_cast<size_t>(std::exp(log_size(rng)));
-    const ls::Bytes page = i % 3 ? ls::bench::LinkDenseHtml(st, size, rng) : ls::bench::CyrillicProse(st, size, rng);
+    const ls::Bytes page = ls::bench::SitePage(st, size, rng);
     const std::string name = ls::cp1251::ToUtf8(ls::cp1251::Lower(names[(i * 7 + i / 20) % names.size()]));
     std::ofstream(dir / name, std::ios::binary).write(page.data(), static_cast<std::streamsize>(page.size()));
     total += page.size();

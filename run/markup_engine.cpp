@@ -52,12 +52,22 @@ class Output {
     }
   }
 
+  // Through the map, eight bytes at a time where they are all ASCII (which
+  // the KOI8-R map keeps).
   void PutMapped(const unsigned char* p, size_t n, const std::array<unsigned char, 256>& map) {
     while (writing_ && n > 0) {
       if (used_ == kOutBuffer) Flush();
       const size_t take = std::min(n, kOutBuffer - used_);
       auto* out = reinterpret_cast<unsigned char*>(buf_.get() + used_);
-      for (size_t k = 0; k < take; ++k) out[k] = map[p[k]];
+      size_t k = 0;
+      for (; k + 8 <= take; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        if ((word & 0x8080808080808080u) == 0) std::memcpy(out + k, &word, 8);
+        else
+          for (size_t j = k; j < k + 8; ++j) out[j] = map[p[j]];
+      }
+      for (; k < take; ++k) out[k] = map[p[k]];
       used_ += take;
       p += take;
       n -= take;
@@ -98,7 +108,7 @@ class ByteLoop {
       if (!eof_) ReadChunk();
       // A position is ready when its whole window is in the buffer.
       const size_t limit = eof_ ? end_ : (end_ >= kMarkupWindow ? end_ - kMarkupWindow + 1 : 0);
-      if (!Scan(limit)) break;
+      if (!HandleReady(limit)) break;
       if (eof_ && pos_ >= end_) break;
       if (offset_ + pos_ >= next_pump_) {
         win_.PumpEvents();
@@ -129,7 +139,7 @@ class ByteLoop {
 
   // Handles the positions before limit (a match may reach past it); false
   // when a stop request ended the page.
-  bool Scan(size_t limit) {
+  bool HandleReady(size_t limit) {
     candidates_.clear();
     m_.FindCandidates(buf_.get(), pos_, limit, end_, candidates_);
     for (const uint32_t q : candidates_) {

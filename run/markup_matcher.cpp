@@ -15,7 +15,6 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "filter keys are read as little-endian words");
 
 constexpr int32_t kNone = INT32_MAX;
-constexpr uint32_t kDenseFrom = 9;  // children from which a node gets a full table
 constexpr unsigned kHashBits = 16;
 
 uint32_t KeyHash(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
@@ -79,54 +78,45 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
     }
     draft[n].rows.push_back(row);  // keys come in row order: lists stay ascending
   }
-  // Breadth first, so that children come after their parents and a node's
-  // children are numbered together.
+  // Breadth first, so that children come after their parents.
   struct Pending {
     uint32_t node, draft;
   };
   std::vector<Pending> queue = {{0, 0}};
-  nodes_.assign(1, Node{});
+  std::vector<std::pair<uint32_t, uint32_t>> parent_edges;  // (parent << 8 | byte, child)
+  nodes_.assign(1, Node{kNone, kNone, 0, 0});
   for (size_t next = 0; next < queue.size(); ++next) {
     const auto [id, d] = queue[next];
     nodes_[id].row = draft[d].rows.empty() ? kNone : draft[d].rows.front();
-    nodes_[id].rows_at = static_cast<uint32_t>(row_lists_.size());
-    nodes_[id].rows_count = static_cast<uint32_t>(draft[d].rows.size());
+    row_ranges_.resize(nodes_.size());
+    row_ranges_[id] = {static_cast<uint32_t>(row_lists_.size()), static_cast<uint32_t>(draft[d].rows.size())};
     row_lists_.insert(row_lists_.end(), draft[d].rows.begin(), draft[d].rows.end());
-    std::vector<std::pair<unsigned char, uint32_t>> kids;
     for (const auto& [b, kid] : draft[d].kids) {
-      Node child;
-      child.label_at = static_cast<uint32_t>(labels_.size());
+      Node child{kNone, kNone, static_cast<uint32_t>(labels_.size()), 0};
       uint32_t end = kid;
       while (draft[end].rows.empty() && draft[end].kids.size() == 1) {
         labels_.push_back(draft[end].kids.begin()->first);
         end = draft[end].kids.begin()->second;
       }
       child.label_len = static_cast<uint32_t>(labels_.size() - child.label_at);
-      kids.emplace_back(b, static_cast<uint32_t>(nodes_.size()));
-      queue.push_back({static_cast<uint32_t>(nodes_.size()), end});
+      const auto child_id = static_cast<uint32_t>(nodes_.size());
+      parent_edges.emplace_back(id << 8 | b, child_id);
+      queue.push_back({child_id, end});
       nodes_.push_back(child);
     }
-    Node& n = nodes_[id];
-    if (kids.size() >= kDenseFrom) {
-      n.dense = static_cast<int32_t>(dense_.size() / 256);
-      dense_.resize(dense_.size() + 256, 0);
-      for (const auto& [b, kid] : kids) dense_[static_cast<size_t>(n.dense) * 256 + b] = kid;
-    } else {
-      n.kids_at = static_cast<uint32_t>(kid_bytes_.size());
-      n.kids_count = static_cast<uint32_t>(kids.size());
-      for (const auto& [b, kid] : kids) {
-        kid_bytes_.push_back(b);
-        kid_nodes_.push_back(kid);
-      }
-    }
   }
+  row_ranges_.resize(nodes_.size());
+  size_t slots = 16;
+  while (slots < 2 * parent_edges.size()) slots *= 2;
+  edges_.assign(slots, Edge{});
+  edge_mask_ = static_cast<uint32_t>(slots - 1);
+  for (const auto& [key, child] : parent_edges) AddEdge(key >> 8, static_cast<unsigned char>(key & 0xFF), child);
   // One backward sweep gives the lowest row of every subtree.
-  for (size_t i = nodes_.size(); i-- > 0;) {
-    Node& n = nodes_[i];
-    n.best_below = n.row;
-    for (uint32_t b = 0; b < 256; ++b)
-      if (const uint32_t kid = Child(n, static_cast<unsigned char>(b)); kid != 0)
-        n.best_below = std::min(n.best_below, nodes_[kid].best_below);
+  for (Node& n : nodes_) n.best_below = n.row;
+  for (size_t i = parent_edges.size(); i-- > 0;) {
+    const auto [key, child] = parent_edges[i];
+    Node& parent = nodes_[key >> 8];
+    parent.best_below = std::min(parent.best_below, nodes_[child].best_below);
   }
 }
 
@@ -135,59 +125,68 @@ void MarkupMatcher::BuildFilter(const Keys& keys) {
   for (uint32_t c = 0; c < 256; ++c) cases[lower_[c]].push_back(c);
   std::vector<uint32_t> any_byte(256);
   for (uint32_t c = 0; c < 256; ++c) any_byte[c] = c;
-  opens_.assign(65536, 0);
-  follows_.assign(65536, 0);
+  pairs_.assign(65536, 0);
   long_keys_.assign((size_t{1} << kHashBits) / 64, 0);
-  const auto mark = [&](std::vector<uint8_t>& table, uint32_t x, const std::vector<uint32_t>& ys, uint8_t bits) {
+  const auto mark = [&](uint32_t x, const std::vector<uint32_t>& ys, uint16_t bits) {
     for (const uint32_t cx : cases[x])
-      for (const uint32_t cy : ys) table[cx | cy << 8] |= bits;
+      for (const uint32_t cy : ys) pairs_[cx | cy << 8] |= bits;
   };
   for (const auto& key : keys) {
     const auto* s = reinterpret_cast<const unsigned char*>(key.first.data());
     if (key.first.size() == 1) {
-      mark(opens_, s[0], any_byte, kShort);
+      mark(s[0], any_byte, kShort);
     } else if (key.first.size() < 4) {
-      mark(opens_, s[0], cases[s[1]], kShort);
+      mark(s[0], cases[s[1]], kShort);
     } else {
-      const auto bucket = static_cast<uint8_t>(1u << (KeyHash(s[0] | s[1] << 8) % 7));
-      mark(opens_, s[0], cases[s[1]], bucket);
-      mark(follows_, s[2], cases[s[3]], bucket);
+      const auto bucket = static_cast<uint16_t>(1u << (KeyHash(s[0] | s[1] << 8) % 7));
+      mark(s[0], cases[s[1]], bucket);
+      mark(s[2], cases[s[3]], static_cast<uint16_t>(bucket << 8));
       SetBit(long_keys_, KeyHash(s[0] | s[1] << 8 | s[2] << 16 | uint32_t{s[3]} << 24));
     }
   }
 }
 
-uint32_t MarkupMatcher::Child(const Node& n, unsigned char b) const {
-  if (n.dense >= 0) return dense_[static_cast<size_t>(n.dense) * 256 + b];
-  const unsigned char* bytes = kid_bytes_.data() + n.kids_at;
-  for (uint32_t k = 0; k < n.kids_count; ++k)
-    if (bytes[k] == b) return kid_nodes_[n.kids_at + k];
-  return 0;  // the root is nobody's child
+void MarkupMatcher::AddEdge(uint32_t node, unsigned char b, uint32_t child) {
+  if (node == 0) root_kids_[b] = child;
+  const uint32_t key = node << 8 | b;
+  uint32_t slot = KeyHash(key) & edge_mask_;
+  while (edges_[slot].key != kNoEdge) slot = (slot + 1) & edge_mask_;
+  edges_[slot] = {key, child};
 }
 
-int MarkupMatcher::FirstAllowed(const Node& n, const RowMask& excluded) const {
-  for (uint32_t k = 0; k < n.rows_count; ++k) {
-    const int32_t row = row_lists_[n.rows_at + k];
+uint32_t MarkupMatcher::Child(uint32_t node, unsigned char b) const {
+  if (node == 0) return root_kids_[b];
+  const uint32_t key = node << 8 | b;
+  for (uint32_t slot = KeyHash(key) & edge_mask_;; slot = (slot + 1) & edge_mask_) {
+    const Edge& e = edges_[slot];
+    if (e.key == key) return e.child;
+    if (e.key == kNoEdge) return 0;  // the root is nobody's child
+  }
+}
+
+int MarkupMatcher::FirstAllowed(uint32_t node, const RowMask& excluded) const {
+  const auto [at, count] = row_ranges_[node];
+  for (uint32_t k = 0; k < count; ++k) {
+    const int32_t row = row_lists_[at + k];
     if (!excluded[static_cast<size_t>(row)]) return row;
   }
   return kNone;
 }
 
 int MarkupMatcher::Match(const unsigned char* page, size_t avail, const RowMask* excluded) const {
-  if (nodes_.empty()) return -1;
   avail = std::min(avail, kMarkupWindow);
   int32_t best = kNone;
-  const Node* n = &nodes_[0];
+  uint32_t id = 0;
   for (size_t d = 0; d < avail;) {
-    const uint32_t kid = Child(*n, lower_[page[d++]]);
-    if (kid == 0) break;
-    n = &nodes_[kid];
-    if (n->best_below >= best || d + n->label_len > avail) break;  // nothing lower further down
-    const unsigned char* label = labels_.data() + n->label_at;
-    for (uint32_t k = 0; k < n->label_len; ++k)
+    id = Child(id, lower_[page[d++]]);
+    if (id == 0) break;
+    const Node& n = nodes_[id];
+    if (n.best_below >= best || d + n.label_len > avail) break;  // nothing lower further down
+    const unsigned char* label = labels_.data() + n.label_at;
+    for (uint32_t k = 0; k < n.label_len; ++k)
       if (lower_[page[d + k]] != label[k]) return best == kNone ? -1 : best;
-    d += n->label_len;
-    if (n->row < best) best = std::min(best, excluded ? FirstAllowed(*n, *excluded) : n->row);
+    d += n.label_len;
+    if (n.row < best) best = std::min(best, excluded ? FirstAllowed(id, *excluded) : n.row);
   }
   return best == kNone ? -1 : best;
 }
@@ -197,31 +196,27 @@ bool MarkupMatcher::ConfirmLong(const unsigned char* at) const {
   return TestBit(long_keys_.data(), KeyHash(word));
 }
 
-// Classifies a block of positions without branching, then confirms the
-// hits. Every position reads four bytes.
+// One table lookup per position, two positions per branch; a hit is rare
+// enough for the branch to be predicted. Every position reads four bytes.
 void MarkupMatcher::Scan(const unsigned char* page, size_t from, size_t to, std::vector<uint32_t>& out) const {
-  constexpr size_t kBlock = 64;
-  const uint8_t* opens = opens_.data();
-  const uint8_t* follows = follows_.data();
-  uint8_t open[kBlock], follow[kBlock + 2];
-  alignas(8) uint8_t hit[kBlock];
-  for (size_t i = from; i < to; i += kBlock) {
-    const size_t n = std::min(kBlock, to - i);
-    const unsigned char* p = page + i;
-    for (size_t j = 0; j < n; ++j) open[j] = opens[Pair(p + j)];
-    for (size_t j = 2; j < n + 2; ++j) follow[j] = follows[Pair(p + j)];
-    for (size_t j = 0; j < n; ++j) hit[j] = static_cast<uint8_t>(open[j] & (follow[j + 2] | kShort));
-    std::fill(hit + n, hit + kBlock, uint8_t{0});
-    for (size_t w = 0; w < kBlock; w += 8) {
-      uint64_t word;
-      std::memcpy(&word, hit + w, 8);
-      while (word != 0) {
-        const size_t j = w + static_cast<size_t>(std::countr_zero(word)) / 8;
-        if ((hit[j] & kShort) || ConfirmLong(p + j)) out.push_back(static_cast<uint32_t>(i + j));
-        word &= ~(uint64_t{0xFF} << (8 * (j - w)));
-      }
+  if (from >= to) return;
+  const uint16_t* pairs = pairs_.data();
+  const auto test = [&](size_t q, uint32_t hit) {
+    if ((hit & 0xFF) && ((hit & kShort) || ConfirmLong(page + q))) out.push_back(static_cast<uint32_t>(q));
+  };
+  uint32_t here = pairs[Pair(page + from)], next = pairs[Pair(page + from + 1)];
+  size_t q = from;
+  for (; q + 2 <= to; q += 2) {
+    const uint32_t ahead = pairs[Pair(page + q + 2)], beyond = pairs[Pair(page + q + 3)];
+    const uint32_t hit0 = here & ((ahead >> 8) | kShort), hit1 = next & ((beyond >> 8) | kShort);
+    if ((hit0 | hit1) & 0xFF) {
+      test(q, hit0);
+      test(q + 1, hit1);
     }
+    here = ahead;
+    next = beyond;
   }
+  if (q < to) test(q, here & ((pairs[Pair(page + q + 2)] >> 8) | kShort));
 }
 
 void MarkupMatcher::FindCandidates(const unsigned char* page, size_t from, size_t to, size_t end,

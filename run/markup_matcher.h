@@ -58,22 +58,24 @@ class MarkupMatcher {
   // the byte that leads to it, label_len bytes at label_at in labels_
   // must follow before its rows and children.
   struct Node {
-    int32_t row = -1;         // lowest row ending here
-    int32_t best_below = -1;  // lowest row ending here or deeper
-    uint32_t label_at = 0;
-    uint32_t label_len = 0;
-    uint32_t rows_at = 0;     // every row ending here, ascending, in row_lists_
-    uint32_t rows_count = 0;
-    uint32_t kids_at = 0;     // children in kid_bytes_/kid_nodes_, or
-    uint32_t kids_count = 0;
-    int32_t dense = -1;       // a 256-entry table in dense_ for wide nodes
+    int32_t row;         // lowest row ending here
+    int32_t best_below;  // lowest row ending here or deeper
+    uint32_t label_at;
+    uint32_t label_len;
   };
+  // The trie's edges: node << 8 | byte -> child, open addressing.
+  struct Edge {
+    uint32_t key = kNoEdge;
+    uint32_t child = 0;
+  };
+  static constexpr uint32_t kNoEdge = 0xFFFFFFFF;
 
   using Keys = std::vector<std::pair<BytesView, int32_t>>;
   void BuildTrie(const Keys& keys);
   void BuildFilter(const Keys& keys);
-  uint32_t Child(const Node& n, unsigned char b) const;
-  int FirstAllowed(const Node& n, const RowMask& excluded) const;
+  void AddEdge(uint32_t node, unsigned char b, uint32_t child);
+  uint32_t Child(uint32_t node, unsigned char b) const;
+  int FirstAllowed(uint32_t node, const RowMask& excluded) const;
   void Scan(const unsigned char* page, size_t from, size_t to, std::vector<uint32_t>& out) const;
   bool ConfirmLong(const unsigned char* at) const;
 
@@ -85,20 +87,23 @@ class MarkupMatcher {
 
   std::vector<Node> nodes_;  // node 0 is the root; children come after parents
   std::vector<unsigned char> labels_;
-  std::vector<unsigned char> kid_bytes_;
-  std::vector<uint32_t> kid_nodes_;
-  std::vector<uint32_t> dense_;
+  std::vector<Edge> edges_;
+  uint32_t edge_mask_ = 0;
+  std::array<uint32_t, 256> root_kids_{};
+  // Every row ending at a node, ascending: row_lists_[row_ranges_[n]...].
+  std::vector<std::pair<uint32_t, uint32_t>> row_ranges_;
   std::vector<int32_t> row_lists_;
 
   // The filter, over the pair of bytes at each position, in every letter
   // case. The rows of 4 bytes or more are spread over 7 buckets by their
-  // first pair: opens_[pair] has the buckets of the rows that start with
-  // the pair, follows_[pair] those whose third and fourth bytes it is, so a
-  // position passes when the two share a bucket; bit 7 of opens_ marks a
-  // shorter row starting there. The long rows' hits are then confirmed by a
+  // first pair; for each pair, the low byte of pairs_ holds the buckets of
+  // the rows that start with it and the high byte those whose third and
+  // fourth bytes it is, so a position passes when its pair and the pair two
+  // bytes on share a bucket. Bit 7 of the low byte marks a shorter row
+  // starting with the pair. The long rows' hits are then confirmed by a
   // hash of their first four bytes, lower-cased.
   static constexpr uint8_t kShort = 0x80;
-  std::vector<uint8_t> opens_, follows_;
+  std::vector<uint16_t> pairs_;
   std::vector<uint64_t> long_keys_;
 };
 

@@ -107,20 +107,23 @@ TEST(EngineDiff, MatchesTheLiteralLoopOnGeneratedPages) {
   }
 }
 
-// Long sources across the engine's read chunks and at the page's end.
+// Long sources across the engine's read chunks and at the page's end: one
+// starts `back` bytes before each of the first two chunk ends.
 TEST(EngineDiff, SourcesAcrossChunksAndAtTheEnd) {
   Generator gen(7);
   const Bytes long_src = gen.Letters(255);
-  LoopCase c;
-  c.rows = {{"ab", "1", "", "3"}, {long_src, "L", "K", ""}, {long_src.substr(0, 254) + "q", "Q", "", ""}};
-  for (size_t chunk = 1; chunk <= 3; ++chunk)
-    for (size_t back = 0; back <= 256; back += 16) {
-      c.page += Bytes(chunk * 65536 - back - c.page.size() % 65536 % 7, 'z');
-      c.page += gen.FlipCase(gen.OneIn(2) ? long_src : "aB");
+  const std::vector<MarkupRow> rows = {  // 'q' and '!' are not in the generator's alphabet
+      {"q!", "1", "", "3"}, {long_src, "L", "K", ""}, {long_src.substr(0, 254) + "q", "Q", "", ""}};
+  for (const size_t back : {0, 1, 2, 3, 128, 253, 254, 255, 256}) {
+    SCOPED_TRACE("back " + std::to_string(back));
+    LoopCase c;
+    c.rows = rows;
+    for (const size_t chunk_end : {65536, 2 * 65536}) {
+      c.page += Bytes(chunk_end - back - c.page.size(), 'z');
+      c.page += gen.FlipCase(chunk_end == 65536 || back % 3 ? long_src : Bytes("Q!"));
     }
-  c.page += long_src.substr(0, 200);  // the page ends inside a source
-  for (const std::vector<size_t>& reads : {std::vector<size_t>{}, std::vector<size_t>{65535, 1, 300}}) {
-    c.read_sizes = reads;
+    c.page += long_src.substr(0, 200);  // the page ends inside a source
+    if (back % 2) c.read_sizes = {65535, 1, 300};
     ExpectSame(test::RunEngineLoop(c), test::RunReferenceLoop(c));
   }
 }

@@ -1,0 +1,77 @@
+// Runs the markup engine and the literal reference loop on a table and a
+// page made from the input, and stops the process when their variants,
+// status lines and delays, or stop outcome differ.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/cp1251.h"
+#include "support/reference_engine.h"
+
+namespace {
+
+using ls::Bytes;
+using ls::test::LoopCase;
+
+// A string over a few case pairs (so that rows overlap and match), or raw.
+Bytes Text(FuzzedDataProvider& in, size_t max_len) {
+  static constexpr char kAlphabet[] = "aAbB.\xE0\xC0\xB8\xA8\x80\x90 ";
+  const size_t len = in.ConsumeIntegralInRange<size_t>(0, max_len);
+  if (in.ConsumeBool()) return in.ConsumeBytesAsString(len);
+  Bytes out;
+  for (size_t i = 0; i < len; ++i) out += kAlphabet[in.ConsumeIntegralInRange<size_t>(0, sizeof kAlphabet - 2)];
+  return out;
+}
+
+Bytes Source(FuzzedDataProvider& in) {
+  switch (in.ConsumeIntegralInRange(0, 7)) {
+    case 0: return Bytes(in.ConsumeIntegralInRange<size_t>(254, 256), in.ConsumeBool() ? 'a' : '\xC0');
+    case 1: return Bytes();
+    default: return Text(in, 6);
+  }
+}
+
+LoopCase MakeCase(FuzzedDataProvider& in) {
+  LoopCase c;
+  for (bool& t : c.ticked) t = in.ConsumeBool();
+  c.stop_at_delay = in.ConsumeBool() ? in.ConsumeIntegralInRange(1, 12) : 0;
+  if (in.ConsumeBool())
+    for (int k = in.ConsumeIntegralInRange(1, 3); k > 0; --k) c.read_sizes.push_back(in.ConsumeIntegralInRange<size_t>(1, 300));
+  c.rows.resize(in.ConsumeIntegralInRange<size_t>(0, 12));
+  for (auto& row : c.rows) row = {Source(in), Text(in, 4), Text(in, 4), Text(in, 4)};
+  if (!c.rows.empty() && in.ConsumeBool()) {
+    const Bytes name = ls::cp1251::AsciiUpper(c.rows[in.ConsumeIntegralInRange<size_t>(0, c.rows.size() - 1)].src);
+    c.src_path = "/site/" + name;
+    c.start_page = "/SITE/" + name;
+  }
+  // The page: pieces of text and of row sources in either letter case.
+  while (in.remaining_bytes() > 0) {
+    if (c.rows.empty() || in.ConsumeBool()) {
+      c.page += Text(in, 16);
+    } else {
+      const Bytes& src = c.rows[in.ConsumeIntegralInRange<size_t>(0, c.rows.size() - 1)].src;
+      const Bytes piece = src.substr(0, in.ConsumeBool() ? src.size() : in.ConsumeIntegralInRange<size_t>(0, src.size()));
+      c.page += in.ConsumeBool() ? ls::cp1251::Upper(piece) : piece;
+    }
+  }
+  return c;
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "engine and reference differ: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const LoopCase c = MakeCase(in);
+  const auto engine = ls::test::RunEngineLoop(c);
+  const auto reference = ls::test::RunReferenceLoop(c);
+  if (engine.out != reference.out) Fail("variant bytes");
+  if (engine.trace != reference.trace) Fail("status lines or delays");
+  if (engine.stopped != reference.stopped) Fail("stop");
+  return 0;
+}
