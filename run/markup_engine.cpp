@@ -93,7 +93,7 @@ class Output {
 
 class ByteLoop {
  public:
-  ByteLoop(RunState& st, Window& win, const MarkupMatcher& m, PageSource& src, BytesView src_path,
+  ByteLoop(RunState& st, Window& win, MarkupMatcher& m, PageSource& src, BytesView src_path,
            VariantTargets& targets, const RowMask* excluded)
       : st_(st), win_(win), m_(m), src_(src), src_path_(src_path), targets_(targets),
         excluded_(excluded), out_{Output(win, targets[0]), Output(win, targets[1]), Output(win, targets[2])},
@@ -144,7 +144,7 @@ class ByteLoop {
     m_.FindCandidates(buf_.get(), pos_, limit, end_, candidates_);
     for (const uint32_t q : candidates_) {
       if (q < pos_) continue;  // inside the text a row replaced
-      const int row = m_.Match(buf_.get() + q, end_ - q, excluded_);
+      const int row = m_.FindRow(buf_.get() + q, end_ - q, excluded_);
       if (row < 0) continue;
       if (!Write(q, row)) return false;
     }
@@ -195,7 +195,7 @@ class ByteLoop {
 
   RunState& st_;
   Window& win_;
-  const MarkupMatcher& m_;
+  MarkupMatcher& m_;
   PageSource& src_;
   BytesView src_path_;
   VariantTargets& targets_;
@@ -273,12 +273,12 @@ RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesVie
   return any ? mask : RowMask();
 }
 
-void CopyAndReplace(RunState& st, Window& win, const MarkupMatcher& matcher, PageSource& src,
+void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSource& src,
                     BytesView src_path, VariantTargets& targets, const RowMask* excluded) {
   ByteLoop(st, win, matcher, src, src_path, targets, excluded).Run();
 }
 
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, const MarkupMatcher& matcher,
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
                               const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac) {
   VariantTargets targets;
   const Bytes* paths[3] = {&trn, &koi, &mac};

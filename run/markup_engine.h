@@ -55,13 +55,13 @@ RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesVie
 // request; every ticked variant gets its status lines, those with a sink
 // their bytes. A read error ends the page and a write error ends that
 // variant's output, each with a line in the log.
-void CopyAndReplace(RunState& st, Window& win, const MarkupMatcher& matcher, PageSource& src,
+void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSource& src,
                     BytesView src_path, VariantTargets& targets, const RowMask* excluded);
 
 // The engine for one page: opens the source, creates, counts and logs the
 // ticked targets, shows the caption and runs the byte loop. Does nothing
 // when no variant is ticked.
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, const MarkupMatcher& matcher,
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
                               const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac);
 
 }  // namespace ls

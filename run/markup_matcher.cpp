@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstring>
 #include <map>
 
@@ -173,22 +172,56 @@ int MarkupMatcher::FirstAllowed(uint32_t node, const RowMask& excluded) const {
   return kNone;
 }
 
-int MarkupMatcher::Match(const unsigned char* page, size_t avail, const RowMask* excluded) const {
+int MarkupMatcher::Match(const unsigned char* page, size_t avail, const RowMask* excluded,
+                         size_t* decided_by) const {
   avail = std::min(avail, kMarkupWindow);
   int32_t best = kNone;
   uint32_t id = 0;
-  for (size_t d = 0; d < avail;) {
+  size_t d = 0, read = 0;  // read: the bytes looked at so far
+  for (;;) {
+    if (d >= avail) {
+      read = 0;  // the end of the page or of the window stopped the walk
+      break;
+    }
     id = Child(id, lower_[page[d++]]);
+    read = d;
     if (id == 0) break;
     const Node& n = nodes_[id];
-    if (n.best_below >= best || d + n.label_len > avail) break;  // nothing lower further down
+    if (n.best_below >= best) break;  // nothing lower further down
+    if (d + n.label_len > avail) {
+      read = 0;
+      break;
+    }
     const unsigned char* label = labels_.data() + n.label_at;
-    for (uint32_t k = 0; k < n.label_len; ++k)
-      if (lower_[page[d + k]] != label[k]) return best == kNone ? -1 : best;
+    uint32_t k = 0;
+    while (k < n.label_len && lower_[page[d + k]] == label[k]) ++k;
+    if (k < n.label_len) {
+      read = d + k + 1;
+      break;
+    }
     d += n.label_len;
+    read = d;
     if (n.row < best) best = std::min(best, excluded ? FirstAllowed(id, *excluded) : n.row);
   }
+  if (decided_by) *decided_by = read;
   return best == kNone ? -1 : best;
+}
+
+int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMask* excluded) {
+  if (excluded || avail < sizeof(uint64_t)) return Match(page, avail, excluded);
+  if (memo_.empty()) memo_.resize(size_t{1} << kMemoBits);
+  uint64_t key;
+  std::memcpy(&key, page, sizeof key);
+  Remembered& slot = memo_[(key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
+  if (slot.len > 0 && slot.len <= avail && std::memcmp(slot.bytes, page, slot.len) == 0) return slot.row;
+  size_t decided = 0;
+  const int row = Match(page, avail, nullptr, &decided);
+  if (decided > 0 && decided <= sizeof slot.bytes) {
+    slot.row = row;
+    slot.len = static_cast<uint8_t>(decided);
+    std::memcpy(slot.bytes, page, decided);
+  }
+  return row;
 }
 
 bool MarkupMatcher::ConfirmLong(const unsigned char* at) const {

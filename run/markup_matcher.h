@@ -33,8 +33,16 @@ class MarkupMatcher {
   // The lowest row, not excluded, whose source equals the lower-cased
   // first bytes of `page` (the page from the current position; `avail`
   // bytes are left in it, and at most the window is looked at); -1 when
-  // none.
-  int Match(const unsigned char* page, size_t avail, const RowMask* excluded) const;
+  // none. With `decided_by`, also tells how many of the first bytes decided
+  // the result alone: any page that starts with the same bytes gives the
+  // same row; 0 when the bytes left in the page had a say.
+  int Match(const unsigned char* page, size_t avail, const RowMask* excluded,
+            size_t* decided_by = nullptr) const;
+
+  // Match, remembering the rows found by the bytes that decided them: pages
+  // repeat their links, and a remembered row costs a fraction of a walk
+  // through the trie. The start page's exclusions bypass the memo.
+  int FindRow(const unsigned char* page, size_t avail, const RowMask* excluded);
 
   // Appends to `out`, in order, every position in [from, to) at which a
   // row may start (a superset of those where one does). The page's bytes
@@ -105,6 +113,16 @@ class MarkupMatcher {
   static constexpr uint8_t kShort = 0x80;
   std::vector<uint16_t> pairs_;
   std::vector<uint64_t> long_keys_;
+
+  // The memo: slots found by the first eight bytes at a position, each
+  // holding the bytes that decided its row.
+  struct Remembered {
+    int32_t row = -1;
+    uint8_t len = 0;  // 0: empty
+    unsigned char bytes[43];
+  };
+  static constexpr unsigned kMemoBits = 12;
+  std::vector<Remembered> memo_;
 };
 
 }  // namespace ls

@@ -64,7 +64,7 @@ class Engine : public ::testing::Test {
   }
   std::array<Bytes, 3> RunOnSource(const std::vector<MarkupRow>& rows) {
     test::SetMarkupTable(st, rows);
-    const MarkupMatcher matcher(st);
+    MarkupMatcher matcher(st);
     FileCopyAndReplaceMarkup(st, win, matcher, Src(), Target(0), Target(1), Target(2));
     std::array<Bytes, 3> out;
     for (size_t v = 0; v < 3; ++v)
@@ -260,7 +260,7 @@ TEST(EngineLargePage, HandlesPagesOver2GiB) {
   RunState st;
   MemoryWindow win(st);
   test::SetMarkupTable(st, {{"aa", "B", "", ""}});
-  const MarkupMatcher matcher(st);
+  MarkupMatcher matcher(st);
   VariantTargets targets;
   targets[0] = {true, "t", &sink};
   CopyAndReplace(st, win, matcher, src, "page", targets, nullptr);

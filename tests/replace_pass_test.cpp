@@ -93,6 +93,24 @@ TEST(ReplacePass, TheStartPageKeepsItsOwnName) {
   }
 }
 
+// The run's pages share what the matcher remembers: a row cut off by the
+// end of one page is still found whole in the next.
+TEST(ReplacePass, ARowCutOffByAPagesEndIsFoundWholeInTheNext) {
+  struct Case {
+    std::vector<MarkupRow> rows;
+    const char *first_page, *second_page;
+  };
+  for (const Case& c : {Case{{{"page.html", "L", "", ""}, {"page.htm", "S", "", ""}}, "xx page.htm", "page.html"},
+                        Case{{{"abcdefghij", "L", "", ""}, {"abcd", "S", "", ""}}, "abcdefgh", "abcdefghij"}}) {
+    Stage2 f;
+    f.tree.Write("src/a.htm", c.first_page);
+    f.tree.Write("src/b.htm", c.second_page);
+    f.tree.MakeDir("dst");
+    f.Run(c.rows);
+    EXPECT_EQ(f.Out("b_t.htm"), "L") << c.second_page;
+  }
+}
+
 // A stop in a page: its variants keep what was written, it is still listed,
 // and the walk ends.
 TEST(ReplacePass, AStopEndsTheWalkAfterListingThePage) {

@@ -185,7 +185,7 @@ LoopResult RunEngineLoop(const LoopCase& c) {
   RunState st;
   TraceWindow win(st);
   PrepareLoop(st, win, c);
-  const MarkupMatcher matcher(st);
+  MarkupMatcher matcher(st);
   LoopResult r;
   ChoppedSource src(c.page, c.read_sizes);
   std::array<StringSink, 3> sinks{StringSink(r.out[0]), StringSink(r.out[1]), StringSink(r.out[2])};
