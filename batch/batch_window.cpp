@@ -48,12 +48,12 @@ void BatchWindow::AppendLog(const Bytes& line) {
 
 void BatchWindow::SetActionLine(const Bytes& text) {
   MemoryWindow::SetActionLine(text);
-  DrawProgress();
+  DrawProgress(true);
 }
 
 void BatchWindow::SetDownLine(const Bytes& text) {
   MemoryWindow::SetDownLine(text);
-  DrawProgress();
+  DrawProgress(false);
 }
 
 void BatchWindow::Delay(int32_t ms) {
@@ -84,8 +84,11 @@ Answer BatchWindow::ShowMessage(MsgKind kind, const Bytes& text) {
   return a;
 }
 
-void BatchWindow::DrawProgress() {
+void BatchWindow::DrawProgress(bool force) {
   if (!console_.progress) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && now - last_draw_ < std::chrono::milliseconds(50)) return;
+  last_draw_ = now;
   std::string line = ForTerminal(ActionLine());
   if (!DownLine().empty()) line += " | " + ForTerminal(DownLine());
   // Cut to the terminal's width, counting characters rather than bytes.

@@ -1,6 +1,7 @@
 #pragma once
 // The window of the command-line program: the log on standard output,
 // messages and progress on standard error, Ctrl-C as Esc.
+#include <chrono>
 #include <csignal>
 
 #include "run/memory_window.h"
@@ -32,11 +33,14 @@ class BatchWindow : public MemoryWindow {
   void EndProgress();
 
  private:
-  void DrawProgress();
+  // force: a new stage; otherwise at most every 50 ms, so a page with many
+  // replacements does not pay a terminal write for each.
+  void DrawProgress(bool force);
 
   Console console_;
   const volatile std::sig_atomic_t& interrupted_;
   bool progress_shown_ = false;
+  std::chrono::steady_clock::time_point last_draw_{};
 };
 
 }  // namespace ls::batch
