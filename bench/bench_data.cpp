@@ -4,6 +4,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
+#include "run/driver.h"
 #include "run/paths.h"
 
 namespace ls::bench {
@@ -135,13 +136,7 @@ void FillTable(RunState& st, const BytesList& names) {
   st.MarkupTrn.push_back("<div class=\"footer\">All rights reserved.</div>");
   st.MarkupKoi.push_back(Footer());
   st.MarkupMac.push_back(Footer());
-  for (size_t i = 0; i < st.MarkupSrc.size(); ++i) {
-    st.MarkupSrc[i] = cp1251::Lower(st.MarkupSrc[i]);
-    st.LenSrc[i] = static_cast<int32_t>(st.MarkupSrc[i].size());
-    st.LenTrn[i] = static_cast<int32_t>(st.MarkupTrn[i].size());
-    st.LenKoi[i] = static_cast<int32_t>(st.MarkupKoi[i].size());
-    st.LenMac[i] = static_cast<int32_t>(st.MarkupMac[i].size());
-  }
+  CompleteTable(st);
 }
 
 Bytes LinkList(const RunState& st, size_t links, std::mt19937& rng) {

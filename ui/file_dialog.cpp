@@ -21,35 +21,35 @@ Hook& TheHook() {
   return hook;
 }
 
-std::optional<QString> Run(QWidget* parent, const FileDialogSpec& spec, bool save) {
+std::optional<QString> Run(QWidget* parent, const FileDialogSpec& request, bool save) {
   Hook& h = TheHook();
   if (!h.queued.empty()) {
-    h.history.push_back(spec);
+    h.history.push_back(request);
     const Queued a = h.queued.front();
     h.queued.pop_front();
     if (!a.chosen) return std::nullopt;
     return a.path;
   }
-  QFileDialog dialog(parent, spec.title, spec.directory, FileDialog::QtFilter(spec.filter));
+  QFileDialog dialog(parent, request.title, request.directory, FileDialog::QtFilter(request.filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save || !spec.must_exist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(spec.default_suffix);
-  if (!spec.confirm_overwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!spec.initial_name.isEmpty() && !spec.initial_name.startsWith('*'))
-    dialog.selectFile(spec.initial_name);
+  dialog.setFileMode(save || !request.must_exist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(request.default_suffix);
+  if (!request.confirm_overwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!request.initial_name.isEmpty() && !request.initial_name.startsWith('*'))
+    dialog.selectFile(request.initial_name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }
 
 }  // namespace
 
-std::optional<QString> FileDialog::Open(QWidget* parent, const FileDialogSpec& spec) {
-  return Run(parent, spec, false);
+std::optional<QString> FileDialog::Open(QWidget* parent, const FileDialogSpec& request) {
+  return Run(parent, request, false);
 }
 
-std::optional<QString> FileDialog::Save(QWidget* parent, const FileDialogSpec& spec) {
-  return Run(parent, spec, true);
+std::optional<QString> FileDialog::Save(QWidget* parent, const FileDialogSpec& request) {
+  return Run(parent, request, true);
 }
 
 QString FileDialog::QtFilter(const QString& pairs) {

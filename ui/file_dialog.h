@@ -20,14 +20,14 @@ struct FileDialogSpec {
 
 class FileDialog {
  public:
-  static std::optional<QString> Open(QWidget* parent, const FileDialogSpec& spec);
-  static std::optional<QString> Save(QWidget* parent, const FileDialogSpec& spec);
+  static std::optional<QString> Open(QWidget* parent, const FileDialogSpec& request);
+  static std::optional<QString> Save(QWidget* parent, const FileDialogSpec& request);
 
   // "A|*.a|B|*.b" -> "A (*.a);;B (*.b)"
   static QString QtFilter(const QString& pairs);
 
   // Test hook: a queued answer is returned instead of showing a dialog; the
-  // spec it would have been shown with is recorded.
+  // request it would have been shown with is recorded.
   static void QueueAnswer(std::optional<QString> chosen);
   static const std::vector<FileDialogSpec>& History();
   static void ResetForTests();

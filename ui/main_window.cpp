@@ -143,14 +143,14 @@ void TForm1::BitBtnDestClick() {
 
 void TForm1::BitBtnStartPageClick() {
   Guarded(this, [this] {
-    FileDialogSpec spec;
-    spec.title = Shown(" Выбор файла начальной страницы"_w);
-    spec.default_suffix = "htm";
-    spec.initial_name = "*.htm";
-    spec.filter = "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*";
-    spec.directory = DialogFolder(st_, st_.SourceDir);
-    spec.must_exist = true;
-    const auto chosen = FileDialog::Open(this, spec);
+    FileDialogSpec request;
+    request.title = Shown(" Выбор файла начальной страницы"_w);
+    request.default_suffix = "htm";
+    request.initial_name = "*.htm";
+    request.filter = "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*";
+    request.directory = DialogFolder(st_, st_.SourceDir);
+    request.must_exist = true;
+    const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
     st_.StartPage = cp1251::Lower(ToCp(*chosen));
     SetEditText(Edit::StartPage, cp1251::Lower(Absolute(st_.StartPage)));
@@ -164,13 +164,13 @@ void TForm1::BitBtnSeqClick() {
       if (dialogs_.form6) dialogs_.form6->exec();
       return;
     }
-    FileDialogSpec spec;
-    spec.title = Shown(" Выбор файла с последовательностью команд для перевода"_w);
-    spec.default_suffix = "seq";
-    spec.initial_name = "*.seq";
-    spec.filter = Shown("SEQ-файлы|*.seq|Все файлы|*.*"_w);
-    spec.directory = DialogFolder(st_, FolderOf(st_.SeqName));
-    const auto chosen = FileDialog::Open(this, spec);
+    FileDialogSpec request;
+    request.title = Shown(" Выбор файла с последовательностью команд для перевода"_w);
+    request.default_suffix = "seq";
+    request.initial_name = "*.seq";
+    request.filter = Shown("SEQ-файлы|*.seq|Все файлы|*.*"_w);
+    request.directory = DialogFolder(st_, FolderOf(st_.SeqName));
+    const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
     SetEditText(Edit::Seq, ToCp(*chosen));
     if (dialogs_.form6) dialogs_.form6->exec();

@@ -56,14 +56,14 @@ void TForm6::FormActivate() {
 
 void TForm6::BitBtn1Click() {
   Guarded(this, [this] {
-    FileDialogSpec spec;
-    spec.title = " Сохранение файла последовательности команд";
-    spec.default_suffix = "seq";
-    spec.initial_name = FromCp(FileNameOf(st_.SeqName));
-    spec.filter = "SEQ-файлы|*.seq|Все файлы|*.*";
-    spec.directory = FromCp(FolderOf(st_.SeqName));
-    spec.confirm_overwrite = false;
-    const std::optional<QString> chosen = FileDialog::Save(this, spec);
+    FileDialogSpec request;
+    request.title = " Сохранение файла последовательности команд";
+    request.default_suffix = "seq";
+    request.initial_name = FromCp(FileNameOf(st_.SeqName));
+    request.filter = "SEQ-файлы|*.seq|Все файлы|*.*";
+    request.directory = FromCp(FolderOf(st_.SeqName));
+    request.confirm_overwrite = false;
+    const std::optional<QString> chosen = FileDialog::Save(this, request);
     if (!chosen) return;
     const Bytes name = ToCp(*chosen);
     // A name Windows-1251 cannot spell would be written under another name.

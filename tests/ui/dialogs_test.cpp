@@ -340,13 +340,13 @@ TEST_F(DialogTest, SequenceEditorSavesUnderAnExistingNameWithoutAsking) {
   EXPECT_TRUE(MessageBox::History().empty());
 
   ASSERT_EQ(FileDialog::History().size(), 2u);
-  const FileDialogSpec& spec = FileDialog::History()[1];
-  EXPECT_EQ(spec.title, " Сохранение файла последовательности команд");
-  EXPECT_EQ(spec.default_suffix, "seq");
-  EXPECT_EQ(spec.filter, "SEQ-файлы|*.seq|Все файлы|*.*");
-  EXPECT_EQ(spec.directory, root + "/");
-  EXPECT_EQ(spec.initial_name, "run.seq");
-  EXPECT_FALSE(spec.confirm_overwrite);
+  const FileDialogSpec& request = FileDialog::History()[1];
+  EXPECT_EQ(request.title, " Сохранение файла последовательности команд");
+  EXPECT_EQ(request.default_suffix, "seq");
+  EXPECT_EQ(request.filter, "SEQ-файлы|*.seq|Все файлы|*.*");
+  EXPECT_EQ(request.directory, root + "/");
+  EXPECT_EQ(request.initial_name, "run.seq");
+  EXPECT_FALSE(request.confirm_overwrite);
 }
 
 TEST_F(DialogTest, SavingTheLoadedTextUnchangedGivesTheFileBack) {

@@ -155,13 +155,13 @@ TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
   EXPECT_EQ(st.StartPage, expected);
 
   ASSERT_EQ(FileDialog::History().size(), 2u);
-  const ui::FileDialogSpec& spec = FileDialog::History()[1];
-  EXPECT_EQ(Utf8(spec.title), " Выбор файла начальной страницы");
-  EXPECT_EQ(spec.filter,
+  const ui::FileDialogSpec& request = FileDialog::History()[1];
+  EXPECT_EQ(Utf8(request.title), " Выбор файла начальной страницы");
+  EXPECT_EQ(request.filter,
             "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*");
-  EXPECT_EQ(spec.default_suffix, "htm");
-  EXPECT_TRUE(spec.must_exist);
-  EXPECT_EQ(spec.directory, QString::fromStdString((home.Path() / "site").string()));
+  EXPECT_EQ(request.default_suffix, "htm");
+  EXPECT_TRUE(request.must_exist);
+  EXPECT_EQ(request.directory, QString::fromStdString((home.Path() / "site").string()));
 }
 
 TEST_F(MainWindow, FolderChooserFillsTheFieldOnlyWhenAccepted) {
