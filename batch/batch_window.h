@@ -4,7 +4,7 @@
 #include <chrono>
 #include <csignal>
 
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 
 namespace ls::batch {
 

@@ -11,7 +11,7 @@
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/text_lines.h"
-#include "run/driver.h"
+#include "driver/driver.h"
 #include "settings/config.h"
 
 namespace {

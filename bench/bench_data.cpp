@@ -4,8 +4,8 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
-#include "run/driver.h"
-#include "run/paths.h"
+#include "driver/driver.h"
+#include "state/paths.h"
 
 namespace ls::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "platform/bytes.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace ls::bench {
 

@@ -21,7 +21,7 @@
 #include "platform/file_handle.h"
 #include "run/koi8r.h"
 #include "run/markup_engine.h"
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 
 namespace ls::bench {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/text_lines.h"
-#include "run/paths.h"
+#include "state/paths.h"
 #include "run/walk.h"
 
 namespace ls {

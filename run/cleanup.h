@@ -1,8 +1,8 @@
 #pragma once
 // Emptying the destination folder before a run: every file first, then every
 // folder below DestDir from the deepest up. DestDir itself always stays.
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

@@ -2,7 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
-#include "run/paths.h"
+#include "state/paths.h"
 
 namespace ls {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <unordered_set>
 
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

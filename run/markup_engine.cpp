@@ -9,7 +9,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/file_handle.h"
 #include "run/koi8r.h"
-#include "run/paths.h"
+#include "state/paths.h"
 
 namespace ls {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "run/markup_matcher.h"
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

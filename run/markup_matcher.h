@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace ls {
 

@@ -2,7 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "run/markup_engine.h"
-#include "run/paths.h"
+#include "state/paths.h"
 #include "run/walk.h"
 
 namespace ls {

@@ -1,8 +1,8 @@
 #pragma once
 // Stage 2: the variant pages of every hypertext page of the source tree.
 #include "run/markup_matcher.h"
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The recursive walk every pass goes over a folder tree with.
 #include "platform/function_ref.h"
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

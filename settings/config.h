@@ -3,8 +3,8 @@
 // window's controls and the run state. Sections Regims (folders, extension
 // list, start page), Targets (variants, suffixes, priority, command sequence)
 // and UserReplace (the user replacement table).
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

@@ -6,8 +6,8 @@
 
 #include "platform/bytes.h"
 #include "platform/ini.h"
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

@@ -10,8 +10,8 @@
 
 #include "platform/cp1251.h"
 #include "platform/text_lines.h"
-#include "run/driver.h"
-#include "run/memory_window.h"
+#include "driver/driver.h"
+#include "state/memory_window.h"
 #include "support/run_fixture.h"
 
 namespace ls {

@@ -10,7 +10,7 @@
 #include "platform/error.h"
 #include "platform/text_lines.h"
 #include "run/cleanup.h"
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 #include "run/walk.h"
 #include "support/temp_tree.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_lines.h"
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 #include "support/child_process.h"
 #include "support/temp_tree.h"
 

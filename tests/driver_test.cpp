@@ -6,7 +6,7 @@
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/text_lines.h"
-#include "run/driver.h"
+#include "driver/driver.h"
 #include "support/run_fixture.h"
 
 namespace ls {

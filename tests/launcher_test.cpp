@@ -13,7 +13,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/file_handle.h"
 #include "platform/process.h"
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 #include "support/temp_tree.h"
 #include "translate/launcher.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_lines.h"
-#include "run/paths.h"
+#include "state/paths.h"
 #include "support/temp_tree.h"
 
 namespace ls {

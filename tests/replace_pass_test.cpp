@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp1251.h"
-#include "run/driver.h"
-#include "run/paths.h"
+#include "driver/driver.h"
+#include "state/paths.h"
 #include "run/replace_pass.h"
 #include "support/engine_trace.h"
 #include "support/reference_engine.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/driver.h"
-#include "run/memory_window.h"
+#include "driver/driver.h"
+#include "state/memory_window.h"
 #include "settings/config.h"
 #include "support/run_fixture.h"
 

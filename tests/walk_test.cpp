@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 #include "run/walk.h"
 #include "support/temp_tree.h"
 

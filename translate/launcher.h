@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/bytes.h"
-#include "run/window.h"
+#include "state/window.h"
 
 namespace ls {
 

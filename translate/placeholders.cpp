@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "run/paths.h"
+#include "state/paths.h"
 
 namespace ls {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the command sequence file for one translation variant.
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace ls::ui {
 

@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls::ui {
 

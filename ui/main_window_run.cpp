@@ -4,10 +4,10 @@
 #include <QTimer>
 
 #include "platform/text_lines.h"
-#include "ui/ext_dialog.h"
+#include "ui/extension_list_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/replace_window.h"
+#include "ui/replacement_table_window.h"
 #include "ui/text.h"
 #include "ui/window_look.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "run/window.h"
+#include "state/window.h"
 
 namespace ls::ui {
 

@@ -2,13 +2,13 @@
 // The six windows of the program, made once, in their fixed order: the main
 // window first, then the folder chooser, the extension list, the
 // replacement table, the help window and the sequence editor.
-#include "run/run_state.h"
-#include "ui/ext_dialog.h"
+#include "state/run_state.h"
+#include "ui/extension_list_dialog.h"
 #include "ui/folder_dialog.h"
 #include "ui/help_dialog.h"
 #include "ui/main_window.h"
-#include "ui/replace_window.h"
-#include "ui/seq_dialog.h"
+#include "ui/replacement_table_window.h"
+#include "ui/sequence_editor.h"
 
 namespace ls::ui {
 

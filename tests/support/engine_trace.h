@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 
 namespace ls::test {
 

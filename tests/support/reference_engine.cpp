@@ -6,7 +6,7 @@
 #include "platform/cp1251_literal.h"
 #include "run/koi8r.h"
 #include "run/markup_engine.h"
-#include "run/paths.h"
+#include "state/paths.h"
 #include "run/walk.h"
 #include "support/engine_trace.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // A source tree, a destination and a run state wired to a MemoryWindow, as
 // a run from the window would see them.
-#include "run/memory_window.h"
-#include "run/run_state.h"
+#include "state/memory_window.h"
+#include "state/run_state.h"
 #include "support/temp_tree.h"
 
 namespace ls::test {

@@ -8,15 +8,15 @@
 #include <filesystem>
 
 #include "platform/fs.h"
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 #include "support/temp_tree.h"
 #include "ui/authors_address.h"
-#include "ui/ext_dialog.h"
+#include "ui/extension_list_dialog.h"
 #include "ui/file_dialog.h"
 #include "ui/folder_dialog.h"
 #include "ui/help_dialog.h"
 #include "ui/message_box.h"
-#include "ui/seq_dialog.h"
+#include "ui/sequence_editor.h"
 #include "ui/text.h"
 
 // Readable failure messages.

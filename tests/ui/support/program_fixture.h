@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "support/temp_tree.h"
 #include "ui/program.h"
 

@@ -1,4 +1,4 @@
-#include "ui/replace_window.h"
+#include "ui/replacement_table_window.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "run/edit_handlers.h"
+#include "state/edit_handlers.h"
 
 #include "platform/cp1251.h"
 #include "platform/fs.h"

@@ -1,7 +1,7 @@
-#include "ui/seq_dialog.h"
+#include "ui/sequence_editor.h"
 
 #include "platform/error.h"
-#include "run/paths.h"
+#include "state/paths.h"
 #include "ui/dialog_frame.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"

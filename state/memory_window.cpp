@@ -1,7 +1,7 @@
-#include "run/memory_window.h"
+#include "state/memory_window.h"
 
 #include "platform/text_lines.h"
-#include "run/edit_handlers.h"
+#include "state/edit_handlers.h"
 
 namespace ls {
 

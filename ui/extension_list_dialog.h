@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls::ui {
 

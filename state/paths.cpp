@@ -1,4 +1,4 @@
-#include "run/paths.h"
+#include "state/paths.h"
 
 #include "platform/cp1251.h"
 

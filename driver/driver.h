@@ -1,8 +1,8 @@
 #pragma once
 // One press of Create: checks, optional clean-up, the three stages and the
 // run lists.
-#include "run/run_state.h"
-#include "run/window.h"
+#include "state/run_state.h"
+#include "state/window.h"
 
 namespace ls {
 

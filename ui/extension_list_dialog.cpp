@@ -1,4 +1,4 @@
-#include "ui/ext_dialog.h"
+#include "ui/extension_list_dialog.h"
 
 #include "settings/config.h"
 #include "ui/dialog_frame.h"

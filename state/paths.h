@@ -2,7 +2,7 @@
 // Path helpers shared by the passes. Paths are Windows-1251 byte strings
 // with '/' as the separator.
 #include "platform/bytes.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace ls {
 

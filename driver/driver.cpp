@@ -1,4 +1,4 @@
-#include "run/driver.h"
+#include "driver/driver.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "platform/text_lines.h"
 #include "run/cleanup.h"
 #include "run/copy_pass.h"
-#include "run/paths.h"
+#include "state/paths.h"
 #include "run/replace_pass.h"
 #include "run/walk.h"
 #include "translate/sequence.h"
