@@ -46,13 +46,13 @@ void BatchWindow::AppendLog(const Bytes& line) {
   std::fputc('\n', stdout);
 }
 
-void BatchWindow::SetActionLine(const Bytes& text) {
-  MemoryWindow::SetActionLine(text);
+void BatchWindow::SetStageLine(const Bytes& text) {
+  MemoryWindow::SetStageLine(text);
   DrawProgress(true);
 }
 
-void BatchWindow::SetDownLine(const Bytes& text) {
-  MemoryWindow::SetDownLine(text);
+void BatchWindow::SetCurrentActionLine(const Bytes& text) {
+  MemoryWindow::SetCurrentActionLine(text);
   DrawProgress(false);
 }
 
@@ -89,8 +89,8 @@ void BatchWindow::DrawProgress(bool force) {
   const auto now = std::chrono::steady_clock::now();
   if (!force && now - last_draw_ < std::chrono::milliseconds(50)) return;
   last_draw_ = now;
-  std::string line = ForTerminal(ActionLine());
-  if (!DownLine().empty()) line += " | " + ForTerminal(DownLine());
+  std::string line = ForTerminal(StageLine());
+  if (!CurrentActionLine().empty()) line += " | " + ForTerminal(CurrentActionLine());
   // Cut to the terminal's width, counting characters rather than bytes.
   const size_t width = TerminalWidth() - 1;
   size_t chars = 0, cut = line.size();

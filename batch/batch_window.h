@@ -23,8 +23,8 @@ class BatchWindow : public MemoryWindow {
   ~BatchWindow() override { EndProgress(); }
 
   void AppendLog(const Bytes& line) override;
-  void SetActionLine(const Bytes& text) override;
-  void SetDownLine(const Bytes& text) override;
+  void SetStageLine(const Bytes& text) override;
+  void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
   void PumpEvents() override;
   Answer ShowMessage(MsgKind kind, const Bytes& text) override;

@@ -44,7 +44,7 @@ void ApplyOverrides(const ls::batch::Options& o, ls::Window& win) {
     for (size_t k; (k = o.ext->find(',', start)) != ls::Bytes::npos; start = k + 1)
       lines.push_back(o.ext->substr(start, k - start));
     lines.push_back(o.ext->substr(start));
-    win.SetHypText(ls::MemoText(lines));
+    win.SetExtensionListText(ls::MultiLineText(lines));
   }
 }
 

@@ -122,9 +122,9 @@ void FillTable(RunState& st, const BytesList& names) {
   for (BytesList* l : {&st.MarkupSrc, &st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac}) l->clear();
   for (const Bytes& name : names) {
     st.MarkupSrc.push_back(name);
-    st.MarkupTrn.push_back(AddToFilename(name, st.AddT));
-    st.MarkupKoi.push_back(AddToFilename(name, st.AddK));
-    st.MarkupMac.push_back(AddToFilename(name, st.AddM));
+    st.MarkupTrn.push_back(InsertSuffix(name, st.AddT));
+    st.MarkupKoi.push_back(InsertSuffix(name, st.AddK));
+    st.MarkupMac.push_back(InsertSuffix(name, st.AddM));
   }
   for (const UserRow& r : kUserRows) {
     st.MarkupSrc.push_back(Cp(r.src));

@@ -52,7 +52,8 @@ Bytes TooManyRowsText(size_t rows) {
              ".\r\n\r\nФайлы сторонних языков не создаются.\r\n"_w);
 }
 
-// Step 5: empty an existing destination when the user agrees.
+// Empties an existing destination when the user agrees: its files first,
+// then its folders.
 void OfferCleanUp(RunState& st, Window& win) {
   if (!st.Fs.DirectoryExists(st.DestDir)) return;
   const Bytes d = AsciiUpper(st.DestDir);
@@ -60,7 +61,7 @@ void OfferCleanUp(RunState& st, Window& win) {
                              "\r\n\r\nуже существует. Хотите очистить его\r\n"_w,
                              "(без очистки файлы с одинаковыми\r\nименами будут перезаписаны) ?\r\n"_w);
   if (win.ShowMessage(MsgKind::ConfirmYesNo, question) != Answer::Yes) return;
-  win.SetActionLine(
+  win.SetStageLine(
       Cat("Очистка целевого каталога  "_w, d, "  (включая все подкаталоги и файлы)"_w));
   win.ClearLog();
   win.AppendLog(Cat("=== Удаляются файлы из каталога "_w, d, " ==="));
@@ -72,7 +73,8 @@ void OfferCleanUp(RunState& st, Window& win) {
   DeleteDirectories(st, win);
 }
 
-// Steps 1 to 7; false when a check refused the run.
+// The checks of the request, with the offer to empty the destination
+// between them; false when a check refused the run.
 bool CheckRequest(RunState& st, Window& win) {
   win.SetEditText(Edit::Source, win.EditText(Edit::Source));
   win.SetEditText(Edit::Dest, win.EditText(Edit::Dest));
@@ -99,7 +101,8 @@ bool CheckRequest(RunState& st, Window& win) {
   return true;
 }
 
-// Step 15: rows 1..30 of the grid with a source and at least one replacement.
+// The user rows after the page names: rows 1..30 of the grid with a source
+// and at least one replacement. Returns how many found no room.
 size_t AppendUserRows(RunState& st, Window& win) {
   size_t overflow = 0;
   for (int r = 1; r <= kUserRows; ++r) {
@@ -118,9 +121,10 @@ size_t AppendUserRows(RunState& st, Window& win) {
   return overflow;
 }
 
-// Step 26.
+// Stage 3: every translation variant through the command sequence file,
+// then the list of them.
 void TranslateStage(RunState& st, Window& win) {
-  win.SetActionLine(Bytes("3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w));
+  win.SetStageLine(Bytes("3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w));
   win.AppendLog("  ");
   win.AppendLog(Bytes("=== Перевод гипертекстовых файлов на английский язык ==="_w));
   win.AppendLog("  ");
@@ -134,19 +138,18 @@ void TranslateStage(RunState& st, Window& win) {
   st.Fs.WriteFile(st.DestDir + "trans.txt", JoinList(st.TransList));
 }
 
-void LockControls(Window& win, bool locked) { win.SetControlsLocked(locked); }
-
-// Step 27.
+// However the run ended: the controls released, the log aqua again, no
+// stop request left over.
 void EndOfRun(RunState& st, Window& win) {
-  LockControls(win, false);
+  win.SetControlsLocked(false);
   win.SetLogColor(LogColor::Aqua);
   st.StopFlag = false;
 }
 
-// Steps 8 to 26; the outcome before step 27.
-RunOutcome Stages(RunState& st, Window& win) {
-  LockControls(win, true);
-  win.SetActionLine(Bytes("1 этап. Копирование всех файлов в выбранный каталог... ESC-прервать"_w));
+// The three stages and the run lists; the outcome before the end of the run.
+RunOutcome RunStages(RunState& st, Window& win) {
+  win.SetControlsLocked(true);
+  win.SetStageLine(Bytes("1 этап. Копирование всех файлов в выбранный каталог... ESC-прервать"_w));
   for (BytesList* l : {&st.MarkupSrc, &st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac, &st.TransList})
     l->clear();
   st.HtmCount = 0;
@@ -157,7 +160,7 @@ RunOutcome Stages(RunState& st, Window& win) {
   win.AppendLog(Cat("=== в каталог "_w, AsciiUpper(st.DestDir), " ==="));
   win.AppendLog("  ");
   CopyPassState pass;
-  pass.hyp_lines = SplitLines(win.HypText());
+  pass.extensions = SplitLines(win.ExtensionListText());
   WalkTree(st, st.SourceDir, [&](const Bytes& p) { CopyPass(st, win, pass, p); }, &win);
 
   const uint16_t h = st.HtmCount;
@@ -173,15 +176,15 @@ RunOutcome Stages(RunState& st, Window& win) {
   SaveReplaceFile(st);
   if (st.StopFlag) return RunOutcome::Stopped;
 
-  win.SetActionLine(Bytes("2 этап. Замена строк в гипертекстовых файлах... ESC-прервать"_w));
-  st.Fs.WriteFile(st.DestDir + "hyper.txt", JoinList(pass.hyp_lines));
+  win.SetStageLine(Bytes("2 этап. Замена строк в гипертекстовых файлах... ESC-прервать"_w));
+  st.Fs.WriteFile(st.DestDir + "hyper.txt", JoinList(pass.extensions));
   st.Fs.WriteFile(st.DestDir + "markups.txt", JoinList(st.MarkupSrc));
   st.TargetDone = 0;
   win.AppendLog("  ");
   win.AppendLog(Bytes("=== Создание гипертекстовых файлов сторонних языков ==="_w));
   win.AppendLog(Bytes("=== с соответствующей заменой строк внутри них ==="_w));
   win.AppendLog("  ");
-  RunReplaceStage(st, win, pass.hyp_lines);
+  RunReplaceStage(st, win, pass.extensions);
   st.Fs.WriteFile(st.DestDir + "LogFile.txt", win.LogText());
   if (st.StopFlag) return RunOutcome::Stopped;
 
@@ -214,7 +217,7 @@ RunOutcome StartCreateClick(RunState& st, Window& win) {
   st.Fs.ForgetNames();  // other programs may have changed the trees since
   try {
     if (!CheckRequest(st, win)) return RunOutcome::Refused;
-    const RunOutcome outcome = Stages(st, win);
+    const RunOutcome outcome = RunStages(st, win);
     EndOfRun(st, win);
     return outcome;
   } catch (...) {

@@ -25,7 +25,7 @@ Bytes JoinList(const BytesList& lines) {
   return out;
 }
 
-Bytes MemoText(const BytesList& lines) {
+Bytes MultiLineText(const BytesList& lines) {
   Bytes out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) out += "\r\n";

@@ -12,6 +12,6 @@ BytesList SplitLines(BytesView text);
 Bytes JoinList(const BytesList& lines);
 
 // The text of a multi-line edit holding these lines (CR LF between lines).
-Bytes MemoText(const BytesList& lines);
+Bytes MultiLineText(const BytesList& lines);
 
 }  // namespace ls

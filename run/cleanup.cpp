@@ -24,7 +24,7 @@ void LogResult(Window& win, BytesView kind, const Bytes& shown, bool done) {
 
 void RemoveFolder(RunState& st, Window& win, const Bytes& path) {
   const Bytes shown = cp1251::AsciiUpper(path);
-  win.SetDownLine(Cat("Удаляется каталог "_w, shown));
+  win.SetCurrentActionLine(Cat("Удаляется каталог "_w, shown));
   win.Delay(kPaceMs);
   LogResult(win, "Каталог "_w, shown, st.Fs.RemoveDirectory(path));
 }
@@ -34,7 +34,7 @@ void RemoveFolder(RunState& st, Window& win, const Bytes& path) {
 void DeleteFilePass(RunState& st, Window& win, const Bytes& path) {
   if (CountsAsFolder(st, path)) return;  // left to DeleteDirectories
   const Bytes shown = cp1251::AsciiUpper(path);
-  win.SetDownLine(Cat("Удаляется файл "_w, shown));
+  win.SetCurrentActionLine(Cat("Удаляется файл "_w, shown));
   win.Delay(kPaceMs);
   LogResult(win, "Файл "_w, shown, st.Fs.DeleteFile(path));
 }

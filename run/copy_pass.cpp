@@ -14,9 +14,9 @@ void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
     return;
   }
   st.MarkupSrc.push_back(name);
-  st.MarkupTrn.push_back(AddToFilename(name, st.AddT));
-  st.MarkupKoi.push_back(AddToFilename(name, st.AddK));
-  st.MarkupMac.push_back(AddToFilename(name, st.AddM));
+  st.MarkupTrn.push_back(InsertSuffix(name, st.AddT));
+  st.MarkupKoi.push_back(InsertSuffix(name, st.AddK));
+  st.MarkupMac.push_back(InsertSuffix(name, st.AddM));
 }
 
 }  // namespace
@@ -31,12 +31,12 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const Bytes& path)
   if (IsDotEntry(path)) return;
   const Bytes target = MapToDest(st, path);
   st.Fs.CreateFolders(FolderOf(target));
-  win.SetDownLine(
+  win.SetCurrentActionLine(
       Cat("Файл "_w, cp1251::Upper(path), " копируется в файл "_w, cp1251::Upper(target)));
   win.Delay(50);
   st.Fs.CopyFile(path, cp1251::Lower(target));
   win.AppendLog(Cat(path, " -> ", target));
-  if (!HtmOrNo(path, pass.hyp_lines)) return;
+  if (!IsHypertextPath(path, pass.extensions)) return;
   ++st.HtmCount;
   AddNameRow(st, pass, Bytes(FileNameOf(target)));
 }

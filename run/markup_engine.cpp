@@ -180,7 +180,7 @@ class ByteLoop {
       if (!targets_[v].ticked) continue;
       const BytesView rep = m_.Replacement(row, static_cast<int>(v));
       out_[v].Put(rep.data(), rep.size());
-      win_.SetDownLine(StatusLine(row, v));
+      win_.SetCurrentActionLine(StatusLine(row, v));
       win_.Delay(50);
     }
   }
@@ -241,13 +241,13 @@ void OpenTarget(RunState& st, Window& win, const Bytes& src, VariantTarget& t, F
   win.AppendLog(Cat(src, " -> ", t.path));
   if (f.file) t.sink = &f;
   else win.AppendLog(Cat(t.path, " -> не удаётся создать файл"_w));
-  win.SetDownLine(Cat("Замена строк в файле "_w, cp1251::Upper(t.path)));
+  win.SetCurrentActionLine(Cat("Замена строк в файле "_w, cp1251::Upper(t.path)));
   win.Delay(100);
 }
 
 }  // namespace
 
-bool CompStr(BytesView a, BytesView b, int32_t n) {
+bool EqualPrefix(BytesView a, BytesView b, int32_t n) {
   return n <= 0 || std::memcmp(a.data(), b.data(), static_cast<size_t>(n)) == 0;
 }
 
@@ -293,7 +293,7 @@ void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
   std::array<FileSink, 3> files;
   for (size_t v = 0; v < 3; ++v)
     if (targets[v].ticked) OpenTarget(st, win, src, targets[v], files[v]);
-  win.SetActionLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
+  win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
                         ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
   win.Delay(50);
 

@@ -16,7 +16,7 @@ namespace ls {
 
 // True when the first n bytes of a and b are equal, letter case
 // significant; true for n <= 0. Both must hold at least n bytes.
-bool CompStr(BytesView a, BytesView b, int32_t n);
+bool EqualPrefix(BytesView a, BytesView b, int32_t n);
 
 // The caption's percentage: done * 100 / total rounded to the nearest
 // integer, a half to the even neighbour; "?" when total is 0.

@@ -8,17 +8,17 @@
 namespace ls {
 
 void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const Bytes& path) {
-  if (st.Fs.IsFolder(path) || IsDotEntry(path) || !HtmOrNo(path, pass.hyp_lines)) return;
+  if (st.Fs.IsFolder(path) || IsDotEntry(path) || !IsHypertextPath(path, pass.extensions)) return;
   const Bytes mapped = MapToDest(st, path);
-  const Bytes trans = AddToFilename(mapped, st.AddT);
+  const Bytes trans = InsertSuffix(mapped, st.AddT);
   FileCopyAndReplaceMarkup(st, win, pass.matcher, path, cp1251::Lower(trans),
-                           cp1251::Lower(AddToFilename(mapped, st.AddK)),
-                           cp1251::Lower(AddToFilename(mapped, st.AddM)));
+                           cp1251::Lower(InsertSuffix(mapped, st.AddK)),
+                           cp1251::Lower(InsertSuffix(mapped, st.AddM)));
   st.TransList.push_back(trans);
 }
 
-void RunReplaceStage(RunState& st, Window& win, const BytesList& hyp_lines) {
-  ReplacePassState pass{hyp_lines, MarkupMatcher(st)};
+void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
+  ReplacePassState pass{extensions, MarkupMatcher(st)};
   // Stage 1 has already logged the names it had to pass over.
   WalkTree(st, st.SourceDir, [&](const Bytes& p) { ReplacePass(st, win, pass, p); });
 }

@@ -7,7 +7,7 @@
 namespace ls {
 
 struct ReplacePassState {
-  BytesList hyp_lines;    // the extension list, read once per pass
+  BytesList extensions;    // the extension list, read once per pass
   MarkupMatcher matcher;  // the markup table, compiled once per pass
 };
 
@@ -17,6 +17,6 @@ struct ReplacePassState {
 void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const Bytes& path);
 
 // Walks SourceDir with ReplacePass; fills TransList and TargetDone.
-void RunReplaceStage(RunState& st, Window& win, const BytesList& hyp_lines);
+void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions);
 
 }  // namespace ls

@@ -34,11 +34,11 @@ void ReadExtensions(const IniFile& ini, Window& win) {
   BytesList lines;
   for (int32_t n = 1; n <= count; ++n)
     lines.push_back(ini.ReadString(kRegims, HypKey(static_cast<size_t>(n)), "htm"));
-  win.SetHypText(MemoText(lines));
+  win.SetExtensionListText(MultiLineText(lines));
 }
 
 void WriteExtensions(IniFile& ini, const Window& win) {
-  const BytesList lines = SplitLines(win.HypText());  // a final line break ends the last line
+  const BytesList lines = SplitLines(win.ExtensionListText());  // a final line break ends the last line
   ini.WriteInteger(kRegims, "HypCount", static_cast<int32_t>(lines.size()));
   for (size_t n = 1; n <= lines.size(); ++n) ini.WriteString(kRegims, HypKey(n), lines[n - 1]);
 }

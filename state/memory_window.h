@@ -19,8 +19,8 @@ class MemoryWindow : public Window {
   void ClearLog() override { log_.clear(); }
   Bytes LogText() const override;
   void SetLogColor(LogColor c) override { color_ = c; }
-  void SetActionLine(const Bytes& text) override { action_ = text; }
-  void SetDownLine(const Bytes& text) override { down_ = text; }
+  void SetStageLine(const Bytes& text) override { action_ = text; }
+  void SetCurrentActionLine(const Bytes& text) override { down_ = text; }
   void Delay(int32_t ms) override;
   void PumpEvents() override;
   Answer ShowMessage(MsgKind kind, const Bytes& text) override;
@@ -29,8 +29,8 @@ class MemoryWindow : public Window {
   bool Ticked(Variant v) const override { return ticks_[static_cast<int>(v)]; }
   void SetTicked(Variant v, bool on) override { ticks_[static_cast<int>(v)] = on; }
   void SetControlsLocked(bool locked) override { locked_ = locked; }
-  Bytes HypText() const override { return hyp_; }
-  void SetHypText(const Bytes& text) override { hyp_ = text; }
+  Bytes ExtensionListText() const override { return hyp_; }
+  void SetExtensionListText(const Bytes& text) override { hyp_ = text; }
   Bytes GridCell(int col, int row) const override;
   void SetGridCell(int col, int row, const Bytes& text) override;
 
@@ -42,8 +42,8 @@ class MemoryWindow : public Window {
   };
   const BytesList& LogLines() const { return log_; }
   LogColor Color() const { return color_; }
-  const Bytes& ActionLine() const { return action_; }
-  const Bytes& DownLine() const { return down_; }
+  const Bytes& StageLine() const { return action_; }
+  const Bytes& CurrentActionLine() const { return down_; }
   bool Locked() const { return locked_; }
   const std::vector<Message>& Messages() const { return messages_; }
   int64_t DelayedMs() const { return delayed_ms_; }

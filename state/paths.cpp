@@ -32,7 +32,7 @@ Bytes MapToDest(const RunState& st, BytesView path) {
   return st.DestDir + Bytes(path.size() > n ? path.substr(n) : BytesView());
 }
 
-Bytes AddToFilename(BytesView name, BytesView suffix) {
+Bytes InsertSuffix(BytesView name, BytesView suffix) {
   const BytesView ext = ExtensionOf(name);
   Bytes out(name.substr(0, name.size() - ext.size()));
   out += suffix;
@@ -40,9 +40,9 @@ Bytes AddToFilename(BytesView name, BytesView suffix) {
   return out;
 }
 
-bool HtmOrNo(BytesView path, const BytesList& hyp_lines) {
+bool IsHypertextPath(BytesView path, const BytesList& extensions) {
   const Bytes ext = cp1251::Upper(ExtensionOf(path));
-  for (const Bytes& line : hyp_lines)
+  for (const Bytes& line : extensions)
     if (!line.empty() && ext.size() == line.size() + 1 && ext[0] == '.' &&
         cp1251::Upper(line) == BytesView(ext).substr(1))
       return true;

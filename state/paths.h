@@ -19,8 +19,8 @@ bool IsDotEntry(BytesView path);  // a folder's own "." or ".." entry
 Bytes MapToDest(const RunState& st, BytesView path);
 // The name with the suffix inserted before its extension (or appended when
 // the last component has no dot).
-Bytes AddToFilename(BytesView name, BytesView suffix);
+Bytes InsertSuffix(BytesView name, BytesView suffix);
 // True when the path's extension is "." + one of the lines, ignoring case.
-bool HtmOrNo(BytesView path, const BytesList& hyp_lines);
+bool IsHypertextPath(BytesView path, const BytesList& extensions);
 
 }  // namespace ls

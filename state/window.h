@@ -24,8 +24,8 @@ class Window {
   virtual void SetLogColor(LogColor c) = 0;
 
   // The stage line and the current-action line, shown at once.
-  virtual void SetActionLine(const Bytes& text) = 0;
-  virtual void SetDownLine(const Bytes& text) = 0;
+  virtual void SetStageLine(const Bytes& text) = 0;
+  virtual void SetCurrentActionLine(const Bytes& text) = 0;
 
   // Waits ms milliseconds while the window handles its events (pacing; test
   // doubles do not wait), and handles pending events once.
@@ -43,8 +43,8 @@ class Window {
   virtual void SetControlsLocked(bool locked) = 0;
 
   // The extension list's text, as its multi-line edit holds it.
-  virtual Bytes HypText() const = 0;
-  virtual void SetHypText(const Bytes& text) = 0;
+  virtual Bytes ExtensionListText() const = 0;
+  virtual void SetExtensionListText(const Bytes& text) = 0;
 
   // The user replacement table: columns 1..4, rows from 1.
   virtual Bytes GridCell(int col, int row) const = 0;

@@ -97,7 +97,7 @@ TEST_F(CleanUp, FilesFirstThenFoldersDeepestFirst) {
   EXPECT_EQ(list_seen, JoinList(collected));  // the list file, while folders go
   EXPECT_FALSE(tree.Exists("prog/del_dir.txt"));
   EXPECT_EQ(win.DelayedMs(), 7 * 50);
-  EXPECT_EQ(U(win.DownLine()), "Удаляется каталог " + U(cp1251::AsciiUpper(d)) + "A");
+  EXPECT_EQ(U(win.CurrentActionLine()), "Удаляется каталог " + U(cp1251::AsciiUpper(d)) + "A");
   EXPECT_TRUE(tree.Exists("dest"));
   EXPECT_TRUE(DestEmpty());
 }
@@ -179,7 +179,7 @@ TEST_F(CleanUp, StopDuringTheFoldersStillRemovesThemAll) {
   tree.Write("dest/a/b/f.txt", "x");
   tree.MakeDir("dest/c");
   win.on_events = [&] {
-    if (U(win.DownLine()).starts_with("Удаляется каталог")) st.StopFlag = true;
+    if (U(win.CurrentActionLine()).starts_with("Удаляется каталог")) st.StopFlag = true;
   };
   Run();
   EXPECT_EQ(Log(), (Lines{File("A/B/F.TXT"), Dir("C"), Dir("A/B"), Dir("A")}));

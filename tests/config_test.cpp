@@ -48,7 +48,7 @@ TEST(Config, FirstStartWithoutFileGivesEveryDefault) {
   EXPECT_EQ(s.st.DestDir, "c:/dest/");
   EXPECT_EQ(s.win.EditText(Edit::StartPage), "c:/source/start.htm");
   EXPECT_EQ(s.st.StartPage, "c:/source/start.htm");
-  EXPECT_EQ(s.win.HypText(), "htm");
+  EXPECT_EQ(s.win.ExtensionListText(), "htm");
   for (Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac}) EXPECT_TRUE(s.win.Ticked(v));
   EXPECT_EQ(s.st.AddT + s.st.AddK + s.st.AddM, "_t_k_m");
   EXPECT_EQ(s.st.Priority, 2);
@@ -91,7 +91,7 @@ TEST(Config, SavedSettingsLoadBack) {
   Settings a(t);
   a.win.SetEditText(Edit::Source, W("D:/Сайт"));
   a.win.SetEditText(Edit::Dest, "/srv/out");
-  a.win.SetHypText("htm\r\nhtml\r\nshtml\r\n");  // the final line break adds no line
+  a.win.SetExtensionListText("htm\r\nhtml\r\nshtml\r\n");  // the final line break adds no line
   a.win.SetEditText(Edit::StartPage, W("D:/Сайт/Index.htm"));
   a.win.SetTicked(Variant::Translate, false);
   a.win.SetTicked(Variant::Mac, false);
@@ -107,7 +107,7 @@ TEST(Config, SavedSettingsLoadBack) {
   ReadConfig(b.st, b.win);
   EXPECT_EQ(U(b.st.SourceDir), "d:/сайт/");
   EXPECT_EQ(b.st.DestDir, "/srv/out/");
-  EXPECT_EQ(b.win.HypText(), "htm\r\nhtml\r\nshtml");
+  EXPECT_EQ(b.win.ExtensionListText(), "htm\r\nhtml\r\nshtml");
   EXPECT_EQ(U(b.st.StartPage), "D:/Сайт/Index.htm");
   EXPECT_FALSE(b.win.Ticked(Variant::Translate));
   EXPECT_TRUE(b.win.Ticked(Variant::Koi8));
@@ -155,7 +155,7 @@ TEST(Config, HandEditedValues) {
     Settings s(t);
     s.Put(Cat("[Regims]\r\n", c.content, "[Targets]\r\nTranslate=2\r\nKOI8=0\r\nMac=x\r\n"));
     ReadConfig(s.st, s.win);
-    EXPECT_EQ(s.win.HypText(), c.hyp) << c.content;
+    EXPECT_EQ(s.win.ExtensionListText(), c.hyp) << c.content;
     EXPECT_TRUE(s.win.Ticked(Variant::Translate));
     EXPECT_FALSE(s.win.Ticked(Variant::Koi8));
     EXPECT_TRUE(s.win.Ticked(Variant::Mac));
@@ -168,15 +168,15 @@ TEST(Config, NumberedKeysAboveTheCountsStayInTheFile) {
   s.Put("[Regims]\r\nHypCount=5\r\nHyp_1=a\r\nHyp_2=b\r\nHyp_3=c\r\nHyp_4=d\r\nHyp_5=e\r\n"
         "[UserReplace]\r\nRepCount=2\r\nSrc_1=x\r\nDstTrn_1=y\r\nSrc_2=p\r\nDstMac_2=q\r\n");
   ReadConfig(s.st, s.win);
-  EXPECT_EQ(s.win.HypText(), "a\r\nb\r\nc\r\nd\r\ne");
-  s.win.SetHypText("a\r\nb\r\nc");
+  EXPECT_EQ(s.win.ExtensionListText(), "a\r\nb\r\nc\r\nd\r\ne");
+  s.win.SetExtensionListText("a\r\nb\r\nc");
   s.st.RepCount = 1;
   WriteConfig(s.st, s.win);
   for (const char* line : {"HypCount=3", "Hyp_4=d", "Hyp_5=e", "RepCount=1", "Src_2=p", "DstMac_2=q"})
     EXPECT_TRUE(Has(s.Content(), line)) << line;
   s.win.SetGridCell(1, 2, "edited");
   ReadConfig(s.st, s.win);
-  EXPECT_EQ(s.win.HypText(), "a\r\nb\r\nc");
+  EXPECT_EQ(s.win.ExtensionListText(), "a\r\nb\r\nc");
   EXPECT_EQ(s.win.GridCell(1, 2), "edited");  // row 2 is no longer loaded
 }
 
@@ -205,11 +205,11 @@ TEST(Config, CountsAboveTheLimitsStop) {
   s.Put("[Regims]\r\nHypCount=2147483647\r\n"
         "[UserReplace]\r\nRepCount=45\r\nSrc_30=a\r\nDstKoi_30=b\r\nSrc_31=c\r\nDstKoi_31=d\r\n");
   ReadConfig(s.st, s.win);
-  EXPECT_EQ(SplitLines(s.win.HypText()).size(), static_cast<size_t>(kMaxHypLines));
+  EXPECT_EQ(SplitLines(s.win.ExtensionListText()).size(), static_cast<size_t>(kMaxHypLines));
   EXPECT_EQ(s.st.RepCount, 30);
   EXPECT_EQ(s.win.GridCell(3, 30), "b");
   EXPECT_EQ(s.win.GridCell(1, 31), "");
-  s.win.SetHypText("htm");
+  s.win.SetExtensionListText("htm");
   s.win.SetGridCell(1, 31, "never stored");
   s.st.RepCount = 31;
   WriteConfig(s.st, s.win);

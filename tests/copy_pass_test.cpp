@@ -16,7 +16,7 @@ using test::RunFixture;
 using test::W;
 
 void Stage1(RunFixture& f, CopyPassState& pass) {
-  pass.hyp_lines = {"htm", "html"};
+  pass.extensions = {"htm", "html"};
   WalkTree(f.st, f.st.SourceDir, [&](const Bytes& p) { CopyPass(f.st, f.win, pass, p); }, &f.win);
 }
 
@@ -60,7 +60,7 @@ TEST(CopyPass, LogsAndShowsEachCopy) {
   const std::string src = test::U(f.st.SourceDir), dst = test::U(f.st.DestDir);
   EXPECT_EQ(f.Log(), (std::vector<std::string>{src + "DOCS/PAGE.HTM -> " + dst + "DOCS/PAGE.HTM",
                                                src + "START.HTM -> " + dst + "START.HTM"}));
-  EXPECT_EQ(f.win.DownLine(), W("Файл ") + cp1251::Upper(f.st.SourceDir) + "START.HTM" +
+  EXPECT_EQ(f.win.CurrentActionLine(), W("Файл ") + cp1251::Upper(f.st.SourceDir) + "START.HTM" +
                                  W(" копируется в файл ") + cp1251::Upper(f.st.DestDir) +
                                  "START.HTM");
   EXPECT_EQ(f.win.DelayedMs(), 2 * 50);

@@ -116,7 +116,7 @@ TEST(Driver, RunListsHoldTheTableTheExtensionsAndTheSources) {
   RunFixture f;
   f.tree.Write("src/Docs/Page.htm", "");
   f.tree.Write("src/News/Index.html", "");
-  f.win.SetHypText("htm\r\nhtml");
+  f.win.SetExtensionListText("htm\r\nhtml");
   f.win.SetGridCell(1, 1, W("Привет"));
   f.win.SetGridCell(3, 1, "Hi");
   f.win.SetGridCell(1, 2, "only source");
@@ -200,7 +200,7 @@ TEST(Driver, StopTestsLeaveTheRunListsOfTheStagesDone) {
   const auto stop_at_action = [](const char* prefix) {
     return [prefix](RunFixture& f) {
       f.win.on_events = [&f, prefix] {
-        if (U(f.win.ActionLine()).rfind(prefix, 0) == 0) f.st.StopFlag = true;
+        if (U(f.win.StageLine()).rfind(prefix, 0) == 0) f.st.StopFlag = true;
       };
     };
   };
@@ -291,7 +291,7 @@ TEST(Driver, LogsTheStageHeaders) {
   EXPECT_TRUE(Has(log, "=== с соответствующей заменой строк внутри них ==="));
   EXPECT_TRUE(Has(log, "=== Перевод гипертекстовых файлов на английский язык ==="));
   EXPECT_EQ(log.back(), "Переводится файл " + U(f.st.DestDir) + "START_t.HTM ...");
-  EXPECT_EQ(U(f.win.ActionLine()), "3 этап. Перевод гипертекстовых файлов... ESC-прервать");
+  EXPECT_EQ(U(f.win.StageLine()), "3 этап. Перевод гипертекстовых файлов... ESC-прервать");
 }
 
 }  // namespace

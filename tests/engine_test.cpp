@@ -35,12 +35,12 @@ TEST(Koi8r, ConvertsTheSixtyFourLettersAndNothingElse) {
   EXPECT_EQ(Win1251ToKoi8r(0xB8), 0xB8);
 }
 
-TEST(CompStr, ComparesTheFirstNBytesWithCase) {
-  EXPECT_TRUE(CompStr("abc", "abd", 2));
-  EXPECT_FALSE(CompStr("abc", "abd", 3));
-  EXPECT_FALSE(CompStr("Abc", "abc", 1));
-  EXPECT_TRUE(CompStr("", "x", 0));
-  EXPECT_TRUE(CompStr("a", "b", -1));
+TEST(EqualPrefix, ComparesTheFirstNBytesWithCase) {
+  EXPECT_TRUE(EqualPrefix("abc", "abd", 2));
+  EXPECT_FALSE(EqualPrefix("abc", "abd", 3));
+  EXPECT_FALSE(EqualPrefix("Abc", "abc", 1));
+  EXPECT_TRUE(EqualPrefix("", "x", 0));
+  EXPECT_TRUE(EqualPrefix("a", "b", -1));
 }
 
 TEST(ProgressPercent, RoundsHalvesToTheEvenNeighbour) {
@@ -162,7 +162,7 @@ TEST_F(Engine, AnEmptyPageGivesEmptyCountedVariants) {
     EXPECT_EQ(out[v], "");
   }
   EXPECT_EQ(st.TargetDone, 3);
-  EXPECT_EQ(test::U(win.ActionLine()), "2 этап. Контекстная замена строк... ESC-прервать (?%)");
+  EXPECT_EQ(test::U(win.StageLine()), "2 этап. Контекстная замена строк... ESC-прервать (?%)");
 }
 
 // A stop requested while a replacement is shown: the position's other

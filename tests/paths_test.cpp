@@ -26,7 +26,7 @@ TEST(Paths, AddToFilenameInsertsBeforeTheExtension) {
                        Case{"/a/DOCS/PAGE.HTM", "_t", "/a/DOCS/PAGE_t.HTM"},
                        Case{"A.B.HTM", "_k", "A.B_k.HTM"}, Case{"/x.y/README", "_m", "/x.y/README_m"},
                        Case{"PAGE.HTM", "", "PAGE.HTM"}}) {
-    EXPECT_EQ(AddToFilename(c.name, c.suffix), c.out) << c.name;
+    EXPECT_EQ(InsertSuffix(c.name, c.suffix), c.out) << c.name;
   }
 }
 
@@ -38,9 +38,9 @@ TEST(Paths, HtmOrNoComparesLinesAsTypedIgnoringCase) {
                        Case{"/s/PAGE.SHTML", false},  // the line starts with a dot
                        Case{"/s/README", false},      // the empty line matches nothing
                        Case{"/s/NAME.", false}, Case{"/s/.", false}, Case{"/s/DIR.HTM/X", false}}) {
-    EXPECT_EQ(HtmOrNo(c.path, hyp), c.hyper) << c.path;
+    EXPECT_EQ(IsHypertextPath(c.path, hyp), c.hyper) << c.path;
   }
-  EXPECT_TRUE(HtmOrNo(test::W("/s/A.файл"), hyp));
+  EXPECT_TRUE(IsHypertextPath(test::W("/s/A.файл"), hyp));
 }
 
 TEST(Paths, MapToDestReplacesTheSourcePrefixByLength) {
@@ -61,7 +61,7 @@ TEST(TextLines, SplitsAtEveryKindOfBreakAndStopsAtZero) {
   EXPECT_TRUE(SplitLines(std::string("\0x", 2)).empty());
   EXPECT_EQ(JoinList({"a", ""}), "a\r\n\r\n");
   EXPECT_EQ(JoinList({}), "");
-  EXPECT_EQ(MemoText({"htm", "html"}), "htm\r\nhtml");
+  EXPECT_EQ(MultiLineText({"htm", "html"}), "htm\r\nhtml");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::vector<MarkupRow> NameRows(std::initializer_list<const char*> names) {
   std::vector<MarkupRow> rows;
   for (const char* utf8 : names) {
     const Bytes name = cp1251::Upper(W(utf8));
-    rows.push_back({name, AddToFilename(name, "_t"), AddToFilename(name, "_k"), AddToFilename(name, "_m")});
+    rows.push_back({name, InsertSuffix(name, "_t"), InsertSuffix(name, "_k"), InsertSuffix(name, "_m")});
   }
   return rows;
 }

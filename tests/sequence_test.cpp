@@ -60,7 +60,7 @@ TEST(Placeholders, ReplaceStringAndTheNameWithoutExtension) {
   for (const auto& [path, name] : std::initializer_list<std::pair<Bytes, Bytes>>{
            {"/web/news/index.old_t.htm", "index"}, {"/a/README", "README"}, {"/a/.hidden", ""},
            {"plain.txt", "plain"}, {"/a/" + Bytes(300, 'n'), Bytes(255, 'n')}})
-    EXPECT_EQ(ExtractFileNameExceptExt(path), name) << path;
+    EXPECT_EQ(NameBeforeFirstDot(path), name) << path;
 }
 
 TEST(Placeholders, CommentsAreLinesStartingWithRem) {
@@ -195,7 +195,7 @@ TEST_F(TranslateStage, EveryTranslationVariantGoesThroughTheSequence) {
   }
   EXPECT_EQ(LogFrom(expected_log[0]), expected_log);
   EXPECT_EQ(st.Priority, 3);
-  EXPECT_EQ(win.ActionLine(), "3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w);
+  EXPECT_EQ(win.StageLine(), "3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w);
   EXPECT_EQ(t.Read("out/trans.txt"), JoinList(st.TransList));
 }
 

@@ -35,14 +35,14 @@ Bytes ReplaceString(BytesView line, BytesView placeholder, BytesView value) {
   return TrimControls(out);
 }
 
-Bytes ExtractFileNameExceptExt(BytesView path) {
+Bytes NameBeforeFirstDot(BytesView path) {
   const BytesView name = FileNameOf(path).substr(0, 255);
   return Bytes(name.substr(0, name.find('.')));
 }
 
 Bytes ExpandPlaceholders(BytesView line, const PlaceholderValues& v) {
   const Bytes name(FileNameOf(v.file));
-  const Bytes stem = ExtractFileNameExceptExt(v.file);
+  const Bytes stem = NameBeforeFirstDot(v.file);
   const Bytes folder = FolderWithoutSeparator(v.file);
   const Bytes ext(ExtensionOf(v.file));
   const std::array<std::pair<char, const Bytes*>, 8> values{{

@@ -15,7 +15,7 @@ Bytes ReplaceString(BytesView line, BytesView placeholder, BytesView value);
 
 // The file name (after the last separator), at most 255 characters, cut
 // before its first dot.
-Bytes ExtractFileNameExceptExt(BytesView path);
+Bytes NameBeforeFirstDot(BytesView path);
 
 struct PlaceholderValues {
   Bytes file;                     // %t, and the source of %f %n %p %e

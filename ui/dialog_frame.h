@@ -15,7 +15,7 @@ void SetUpDialog(QDialog* dialog, const QString& caption, int width, int height)
 void Place(QWidget* control, int x, int y, int width, int height, const QString& hint = {});
 
 // A button with a picture from the style. It never acts as the dialog's
-// default button, so Enter stays with the focused list or memo.
+// default button, so Enter stays with the focused list or text.
 QPushButton* PictureButton(QWidget* parent, QStyle::StandardPixmap picture, const QString& caption);
 
 }  // namespace ls::ui

@@ -1,6 +1,6 @@
 #pragma once
 // The extension list: one extension of a hypertext file per line, without
-// the dot. The run reads the list straight from this memo.
+// the dot. The run reads the list straight from this edit.
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,18 +11,18 @@
 
 namespace ls::ui {
 
-class TForm3 : public QDialog {
+class ExtensionListDialog : public QDialog {
   Q_OBJECT
  public:
-  TForm3(RunState& st, Window& win, QWidget* parent = nullptr);
+  ExtensionListDialog(RunState& st, Window& win, QWidget* parent = nullptr);
 
-  QPlainTextEdit* Memo1;
-  QPushButton* BitBtn1;
+  QPlainTextEdit* ExtensionsEdit;
+  QPushButton* AcceptButton;
 
  public slots:
   // Saves the settings, then closes; when they cannot be saved the error is
   // shown and the window stays open.
-  void CloseWindow();
+  void SaveAndClose();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -102,70 +102,70 @@ QStringList BrowsableVolumes(const QByteArray& mount_table) {
   return QStringList{"/"} + others;
 }
 
-TForm2::TForm2(QWidget* parent)
+FolderDialog::FolderDialog(QWidget* parent)
     : QDialog(parent),
-      DirectoryListBox1(new QListWidget(this)),
-      DriveComboBox1(new QComboBox(this)),
-      BitBtn1(PictureButton(this, QStyle::SP_DialogApplyButton, "&Принять")),
-      BitBtn2(PictureButton(this, QStyle::SP_DialogCancelButton, "&Отказ")),
+      FolderList(new QListWidget(this)),
+      VolumeBox(new QComboBox(this)),
+      ChooseButton(PictureButton(this, QStyle::SP_DialogApplyButton, "&Принять")),
+      CancelButton(PictureButton(this, QStyle::SP_DialogCancelButton, "&Отказ")),
       current_(QDir::cleanPath(QDir::currentPath())) {
   SetUpDialog(this, " Выбрать каталог", 264, 273);
-  Place(DirectoryListBox1, 10, 10, 145, 222, "Дважды щелкните мышью на выбранном каталоге");
-  Place(DriveComboBox1, 10, 240, 145, 22, "Выберите логический диск");
-  Place(BitBtn1, 165, 9, 91, 24, "Выбор текущего каталога");
-  Place(BitBtn2, 165, 50, 91, 24, "Возврат без выбора");
-  DirectoryListBox1->setItemDelegate(new FolderDelegate(DirectoryListBox1));
-  DirectoryListBox1->setIconSize(QSize(kItemHeight, kItemHeight - 2));
-  DirectoryListBox1->setUniformItemSizes(true);
-  DirectoryListBox1->installEventFilter(this);
-  connect(DirectoryListBox1, &QListWidget::itemDoubleClicked, this, &TForm2::OpenItem);
-  connect(DriveComboBox1, &QComboBox::activated, this, &TForm2::DriveChosen);
-  connect(BitBtn1, &QPushButton::clicked, this, &TForm2::CloseWindow);
-  connect(BitBtn2, &QPushButton::clicked, this, &TForm2::BitBtn2Click);
+  Place(FolderList, 10, 10, 145, 222, "Дважды щелкните мышью на выбранном каталоге");
+  Place(VolumeBox, 10, 240, 145, 22, "Выберите логический диск");
+  Place(ChooseButton, 165, 9, 91, 24, "Выбор текущего каталога");
+  Place(CancelButton, 165, 50, 91, 24, "Возврат без выбора");
+  FolderList->setItemDelegate(new FolderDelegate(FolderList));
+  FolderList->setIconSize(QSize(kItemHeight, kItemHeight - 2));
+  FolderList->setUniformItemSizes(true);
+  FolderList->installEventFilter(this);
+  connect(FolderList, &QListWidget::itemDoubleClicked, this, &FolderDialog::OpenItem);
+  connect(VolumeBox, &QComboBox::activated, this, &FolderDialog::DriveChosen);
+  connect(ChooseButton, &QPushButton::clicked, this, &FolderDialog::Choose);
+  connect(CancelButton, &QPushButton::clicked, this, &FolderDialog::Cancel);
   FillDrives();
   FillList();
 }
 
-void TForm2::CloseWindow() {
+void FolderDialog::Choose() {
   Accepted = 1;
   close();
 }
 
-void TForm2::BitBtn2Click() {
+void FolderDialog::Cancel() {
   Accepted = 0;
   close();
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void FolderDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   // Folders and volumes may have come and gone since the last showing.
   FillDrives();
   const QString existing = ExistingFolder(current_);
   if (existing == current_ || !OpenFolder(existing)) FillList();
-  DirectoryListBox1->setFocus();
+  FolderList->setFocus();
 }
 
-void TForm2::keyPressEvent(QKeyEvent* event) {
+void FolderDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    BitBtn2->click();
+    CancelButton->click();
     return;
   }
   QDialog::keyPressEvent(event);
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == DirectoryListBox1 && event->type() == QEvent::KeyPress) {
+bool FolderDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FolderList && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      OpenItem(DirectoryListBox1->currentItem());
+      OpenItem(FolderList->currentItem());
       return true;
     }
   }
   return QDialog::eventFilter(watched, event);
 }
 
-bool TForm2::OpenFolder(const QString& folder) {
+bool FolderDialog::OpenFolder(const QString& folder) {
   const QString target = QDir::cleanPath(QDir(current_).absoluteFilePath(folder));
   if (!QDir::setCurrent(target)) {
     MessageBox::ShowError(this, "Cannot open folder " + target);
@@ -174,26 +174,26 @@ bool TForm2::OpenFolder(const QString& folder) {
   current_ = target;
   FillList();
   ShowDriveOfCurrent();
-  last_on_drive_[DriveComboBox1->currentText()] = current_;
+  last_on_drive_[VolumeBox->currentText()] = current_;
   return true;
 }
 
-void TForm2::OpenItem(const QListWidgetItem* item) {
+void FolderDialog::OpenItem(const QListWidgetItem* item) {
   if (item) OpenFolder(item->data(kPathRole).toString());
 }
 
-void TForm2::DriveChosen(int index) {
-  const QString volume = DriveComboBox1->itemText(index);
+void FolderDialog::DriveChosen(int index) {
+  const QString volume = VolumeBox->itemText(index);
   const QString folder = last_on_drive_.value(volume, volume);
   if (!OpenFolder(CanBrowse(folder) ? folder : volume)) ShowDriveOfCurrent();
 }
 
-void TForm2::FillList() {
-  DirectoryListBox1->clear();
+void FolderDialog::FillList() {
+  FolderList->clear();
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
   const auto add = [this](const QIcon& icon, const QString& name, const QString& path, int level) {
-    auto* item = new QListWidgetItem(icon, name, DirectoryListBox1);
+    auto* item = new QListWidgetItem(icon, name, FolderList);
     item->setData(kPathRole, path);
     item->setData(kLevelRole, level);
   };
@@ -204,28 +204,28 @@ void TForm2::FillList() {
     path = QDir(path).filePath(parts[level]);
     add(open, parts[level], path, level + 1);
   }
-  DirectoryListBox1->setCurrentRow(DirectoryListBox1->count() - 1);
+  FolderList->setCurrentRow(FolderList->count() - 1);
   const QDir here(current_);
   for (const QString& name : here.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
     add(closed, name, here.filePath(name), static_cast<int>(parts.size()) + 1);
 }
 
-void TForm2::FillDrives() {
+void FolderDialog::FillDrives() {
   const QIcon drive = style()->standardIcon(QStyle::SP_DriveHDIcon);
-  DriveComboBox1->clear();
+  VolumeBox->clear();
   for (const QString& volume : BrowsableVolumes(ReadMountTable()))
-    if (volume == "/" || CanBrowse(volume)) DriveComboBox1->addItem(drive, volume);
+    if (volume == "/" || CanBrowse(volume)) VolumeBox->addItem(drive, volume);
   ShowDriveOfCurrent();
 }
 
 // Selects the deepest volume that holds the current folder.
-void TForm2::ShowDriveOfCurrent() {
+void FolderDialog::ShowDriveOfCurrent() {
   int best = 0;
-  for (int i = 0; i < DriveComboBox1->count(); ++i) {
-    const QString volume = DriveComboBox1->itemText(i);
-    if (OnVolume(current_, volume) && volume.size() > DriveComboBox1->itemText(best).size()) best = i;
+  for (int i = 0; i < VolumeBox->count(); ++i) {
+    const QString volume = VolumeBox->itemText(i);
+    if (OnVolume(current_, volume) && volume.size() > VolumeBox->itemText(best).size()) best = i;
   }
-  DriveComboBox1->setCurrentIndex(best);
+  VolumeBox->setCurrentIndex(best);
 }
 
 }  // namespace ls::ui

@@ -14,23 +14,23 @@
 
 namespace ls::ui {
 
-class TForm2 : public QDialog {
+class FolderDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TForm2(QWidget* parent = nullptr);
+  explicit FolderDialog(QWidget* parent = nullptr);
 
   uint8_t Accepted = 0;  // 1 after "&Принять", 0 after "&Отказ"; kept between showings
   // The folder opened in the list; no trailing '/' except the root "/".
   QString CurrentFolder() const { return current_; }
 
-  QListWidget* DirectoryListBox1;
-  QComboBox* DriveComboBox1;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
+  QListWidget* FolderList;
+  QComboBox* VolumeBox;
+  QPushButton* ChooseButton;
+  QPushButton* CancelButton;
 
  public slots:
-  void CloseWindow();   // "&Принять"
-  void BitBtn2Click();  // "&Отказ" or Esc
+  void Choose();   // "&Принять"
+  void Cancel();  // "&Отказ" or Esc
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -11,63 +11,63 @@
 namespace ls::ui {
 namespace {
 
-TForm5::UrlOpener& Opener() {
-  static TForm5::UrlOpener opener;
+HelpDialog::UrlOpener& Opener() {
+  static HelpDialog::UrlOpener opener;
   return opener;
 }
 
 }  // namespace
 
-TForm5::TForm5(RunState& st, QWidget* parent)
+HelpDialog::HelpDialog(RunState& st, QWidget* parent)
     : QDialog(parent),
-      Memo1(new QPlainTextEdit(this)),
-      Label1(new QLabel(kAuthorsAddress, this)),
-      BitBtn1(PictureButton(this, QStyle::SP_ArrowBack, "&Возврат")),
+      HelpText(new QPlainTextEdit(this)),
+      AddressLink(new QLabel(kAuthorsAddress, this)),
+      BackButton(PictureButton(this, QStyle::SP_ArrowBack, "&Возврат")),
       st_(st) {
   SetUpDialog(this, " Информация пользователю", 534, 391);
-  Place(Memo1, 7, 7, 409, 351, "Текст описания системы");
-  Place(Label1, 9, 368, 145, 16, "Щелкни по мне...");
-  Place(BitBtn1, 426, 8, 102, 24, "Возврат к предыдущему окну");
-  Memo1->setReadOnly(true);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Place(HelpText, 7, 7, 409, 351, "Текст описания системы");
+  Place(AddressLink, 9, 368, 145, 16, "Щелкни по мне...");
+  Place(BackButton, 426, 8, 102, 24, "Возврат к предыдущему окну");
+  HelpText->setReadOnly(true);
+  HelpText->setLineWrapMode(QPlainTextEdit::NoWrap);
+  HelpText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  HelpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // A link's look, and wide enough for a longer address.
-  Label1->setStyleSheet("color: blue; text-decoration: underline;");
-  Label1->setCursor(Qt::PointingHandCursor);
-  Label1->resize(std::max(145, Label1->sizeHint().width()), 16);
-  Label1->installEventFilter(this);
-  connect(BitBtn1, &QPushButton::clicked, this, &TForm5::BitBtn1Click);
+  AddressLink->setStyleSheet("color: blue; text-decoration: underline;");
+  AddressLink->setCursor(Qt::PointingHandCursor);
+  AddressLink->resize(std::max(145, AddressLink->sizeHint().width()), 16);
+  AddressLink->installEventFilter(this);
+  connect(BackButton, &QPushButton::clicked, this, &HelpDialog::Back);
 }
 
-void TForm5::SetUrlOpenerForTests(UrlOpener opener) { Opener() = std::move(opener); }
+void HelpDialog::SetUrlOpenerForTests(UrlOpener opener) { Opener() = std::move(opener); }
 
-void TForm5::FormActivate() {
+void HelpDialog::LoadHelpText() {
   Guarded(this, [this] {
-    Memo1->setPlainText(MemoFromFile(st_.Fs.ReadFile(st_.ProgramDir + "lingsite.txt")));
+    HelpText->setPlainText(EditorTextFromFile(st_.Fs.ReadFile(st_.ProgramDir + "lingsite.txt")));
   });
 }
 
-void TForm5::Label1Click() {
+void HelpDialog::OpenAddress() {
   const QUrl address(QString::fromUtf8(kAuthorsAddress));
   if (Opener()) Opener()(address);
   else QDesktopServices::openUrl(address);  // what the browser makes of it is its own affair
 }
 
-void TForm5::BitBtn1Click() { close(); }
+void HelpDialog::Back() { close(); }
 
-void TForm5::showEvent(QShowEvent* event) {
+void HelpDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  Memo1->setFocus();
-  FormActivate();
+  HelpText->setFocus();
+  LoadHelpText();
 }
 
-bool TForm5::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
+bool HelpDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == AddressLink && event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint())) {
-      Label1Click();
+    if (mouse->button() == Qt::LeftButton && AddressLink->rect().contains(mouse->position().toPoint())) {
+      OpenAddress();
       return true;
     }
   }

@@ -13,17 +13,17 @@
 
 namespace ls::ui {
 
-class TForm5 : public QDialog {
+class HelpDialog : public QDialog {
   Q_OBJECT
  public:
-  TForm5(RunState& st, QWidget* parent = nullptr);
+  HelpDialog(RunState& st, QWidget* parent = nullptr);
 
-  QPlainTextEdit* Memo1;
-  QLabel* Label1;
-  QPushButton* BitBtn1;
+  QPlainTextEdit* HelpText;
+  QLabel* AddressLink;
+  QPushButton* BackButton;
 
   // Every showing: reload the help text.
-  void FormActivate();
+  void LoadHelpText();
 
   // Test hook: while set, addresses go to it instead of the desktop's
   // browser. An empty function restores the browser.
@@ -31,8 +31,8 @@ class TForm5 : public QDialog {
   static void SetUrlOpenerForTests(UrlOpener opener);
 
  public slots:
-  void Label1Click();
-  void BitBtn1Click();
+  void OpenAddress();
+  void Back();
 
  protected:
   void showEvent(QShowEvent* event) override;

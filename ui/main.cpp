@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   ls::RunState st;
   st.ProgramDir = ls::ProgramDir();
   ls::ui::Program program(st);
-  program.form1.show();
+  program.main_window.show();
   return QApplication::exec();
 }

@@ -41,56 +41,56 @@ Bytes Absolute(BytesView path) {
 
 }  // namespace
 
-TForm1::TForm1(RunState& st, QWidget* parent) : QWidget(parent), st_(st) {
+MainWindow::MainWindow(RunState& st, QWidget* parent) : QWidget(parent), st_(st) {
   BuildControls();
   ConnectHandlers();
-  // Key preview: every key pressed in this window reaches FormKeyDown first.
+  // Key preview: every key pressed in this window reaches PreviewKey first.
   qApp->installEventFilter(this);
 }
 
-void TForm1::ConnectHandlers() {
-  connect(EditSource, &QLineEdit::textChanged, this, &TForm1::EditSourceChange);
-  connect(EditDest, &QLineEdit::textChanged, this, &TForm1::EditDestChange);
-  connect(EditStartPage, &QLineEdit::textChanged, this, &TForm1::EditStartPageChange);
-  connect(EditSeq, &QLineEdit::textChanged, this, &TForm1::EditSeqChange);
-  connect(BitBtnSource, &QPushButton::clicked, this, &TForm1::BitBtnSourceClick);
-  connect(BitBtnDest, &QPushButton::clicked, this, &TForm1::BitBtnDestClick);
-  connect(BitBtnStartPage, &QPushButton::clicked, this, &TForm1::BitBtnStartPageClick);
-  connect(BitBtnSeq, &QPushButton::clicked, this, &TForm1::BitBtnSeqClick);
-  connect(BitBtnHTM, &QPushButton::clicked, this, &TForm1::BitBtnHTMClick);
-  connect(BitBtnRepl, &QPushButton::clicked, this, &TForm1::BitBtnReplClick);
-  connect(BitBtnHelp, &QPushButton::clicked, this, &TForm1::BitBtnHelpClick);
-  connect(BitBtnExit, &QPushButton::clicked, this, &TForm1::BitBtnExitClick);
-  connect(StartCreate, &QPushButton::clicked, this, &TForm1::StartCreateClick);
+void MainWindow::ConnectHandlers() {
+  connect(SourceEdit, &QLineEdit::textChanged, this, &MainWindow::SourceChanged);
+  connect(DestEdit, &QLineEdit::textChanged, this, &MainWindow::DestChanged);
+  connect(StartPageEdit, &QLineEdit::textChanged, this, &MainWindow::StartPageChanged);
+  connect(SequenceEdit, &QLineEdit::textChanged, this, &MainWindow::SequenceChanged);
+  connect(SourceFolderButton, &QPushButton::clicked, this, &MainWindow::ChooseSourceFolder);
+  connect(DestFolderButton, &QPushButton::clicked, this, &MainWindow::ChooseDestFolder);
+  connect(StartPageButton, &QPushButton::clicked, this, &MainWindow::ChooseStartPage);
+  connect(SequenceButton, &QPushButton::clicked, this, &MainWindow::EditSequenceFile);
+  connect(ExtensionsButton, &QPushButton::clicked, this, &MainWindow::ShowExtensionList);
+  connect(ReplacementsButton, &QPushButton::clicked, this, &MainWindow::ShowReplacementTable);
+  connect(HelpButton, &QPushButton::clicked, this, &MainWindow::ShowHelp);
+  connect(ExitButton, &QPushButton::clicked, this, &MainWindow::RequestExit);
+  connect(CreateButton, &QPushButton::clicked, this, &MainWindow::StartCreateClick);
 }
 
-bool TForm1::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) FormActivate();
+bool MainWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) StartUp();
   return QWidget::event(e);
 }
 
-void TForm1::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   // Desktops that keep the focus from a new window would otherwise show the
   // placeholder texts until the user clicks into it.
-  if (!activated_) QTimer::singleShot(0, this, &TForm1::FormActivate);
+  if (!activated_) QTimer::singleShot(0, this, &MainWindow::StartUp);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this)
-    FormKeyDown(static_cast<QKeyEvent*>(e)->key());
+    PreviewKey(static_cast<QKeyEvent*>(e)->key());
   return false;  // the key goes on to the focused control
 }
 
-void TForm1::closeEvent(QCloseEvent* e) {
-  if (FormClose())
+void MainWindow::closeEvent(QCloseEvent* e) {
+  if (ConfirmClose())
     e->accept();
   else
     e->ignore();
 }
 
-void TForm1::FormActivate() {
+void MainWindow::StartUp() {
   // A second pass would replace the run's lists and reload the settings over
   // the user's changes.
   if (activated_) return;
@@ -105,11 +105,11 @@ void TForm1::FormActivate() {
     const BytesList help = SplitLines(st_.Fs.ReadFile(st_.ProgramDir + "lingsite.txt"));
     ClearLog();
     for (const Bytes& line : help) AppendLog(line);
-    Memo1->moveCursor(QTextCursor::Start);
+    LogView->moveCursor(QTextCursor::Start);
   });
 }
 
-void TForm1::FolderChange(QLineEdit* edit, Bytes& dir) {
+void MainWindow::FolderChanged(QLineEdit* edit, Bytes& dir) {
   dir = NormaliseFolder(ToCp(edit->text()));
   const QString shown = FromCp(dir);
   if (edit->text() == shown) return;
@@ -120,28 +120,28 @@ void TForm1::FolderChange(QLineEdit* edit, Bytes& dir) {
   edit->setCursorPosition(std::min(caret, static_cast<int>(shown.size())));
 }
 
-void TForm1::EditSourceChange() { FolderChange(EditSource, st_.SourceDir); }
-void TForm1::EditDestChange() { FolderChange(EditDest, st_.DestDir); }
-void TForm1::EditStartPageChange() { st_.StartPage = ToCp(EditStartPage->text()); }
-void TForm1::EditSeqChange() { st_.SeqName = ToCp(EditSeq->text()); }
+void MainWindow::SourceChanged() { FolderChanged(SourceEdit, st_.SourceDir); }
+void MainWindow::DestChanged() { FolderChanged(DestEdit, st_.DestDir); }
+void MainWindow::StartPageChanged() { st_.StartPage = ToCp(StartPageEdit->text()); }
+void MainWindow::SequenceChanged() { st_.SeqName = ToCp(SequenceEdit->text()); }
 
-void TForm1::PickFolder(BytesView caption, Edit edit) {
-  TForm2* chooser = dialogs_.form2;
+void MainWindow::PickFolder(BytesView caption, Edit edit) {
+  FolderDialog* chooser = dialogs_.folder_dialog;
   if (!chooser) return;
   chooser->setWindowTitle(Shown(caption));
   chooser->exec();
   if (chooser->Accepted == 1) SetEditText(edit, ToCp(chooser->CurrentFolder()));
 }
 
-void TForm1::BitBtnSourceClick() {
+void MainWindow::ChooseSourceFolder() {
   Guarded(this, [this] { PickFolder(" Исходный каталог"_w, Edit::Source); });
 }
 
-void TForm1::BitBtnDestClick() {
+void MainWindow::ChooseDestFolder() {
   Guarded(this, [this] { PickFolder(" Целевой каталог"_w, Edit::Dest); });
 }
 
-void TForm1::BitBtnStartPageClick() {
+void MainWindow::ChooseStartPage() {
   Guarded(this, [this] {
     FileDialogSpec request;
     request.title = Shown(" Выбор файла начальной страницы"_w);
@@ -157,11 +157,11 @@ void TForm1::BitBtnStartPageClick() {
   });
 }
 
-void TForm1::BitBtnSeqClick() {
+void MainWindow::EditSequenceFile() {
   Guarded(this, [this] {
     WriteConfig(st_, *this);
     if (st_.Fs.FileExists(st_.SeqName)) {
-      if (dialogs_.form6) dialogs_.form6->exec();
+      if (dialogs_.sequence_editor) dialogs_.sequence_editor->exec();
       return;
     }
     FileDialogSpec request;
@@ -173,35 +173,35 @@ void TForm1::BitBtnSeqClick() {
     const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
     SetEditText(Edit::Seq, ToCp(*chosen));
-    if (dialogs_.form6) dialogs_.form6->exec();
+    if (dialogs_.sequence_editor) dialogs_.sequence_editor->exec();
     WriteConfig(st_, *this);
   });
 }
 
-void TForm1::BitBtnHTMClick() {
+void MainWindow::ShowExtensionList() {
   Guarded(this, [this] {
-    if (dialogs_.form3) dialogs_.form3->exec();
+    if (dialogs_.extension_dialog) dialogs_.extension_dialog->exec();
   });
 }
 
-void TForm1::BitBtnReplClick() {
+void MainWindow::ShowReplacementTable() {
   Guarded(this, [this] {
-    if (dialogs_.form4) dialogs_.form4->exec();
+    if (dialogs_.replacement_window) dialogs_.replacement_window->exec();
   });
 }
 
-void TForm1::BitBtnHelpClick() {
+void MainWindow::ShowHelp() {
   Guarded(this, [this] {
-    if (dialogs_.form5) dialogs_.form5->exec();
+    if (dialogs_.help_dialog) dialogs_.help_dialog->exec();
   });
 }
 
-void TForm1::BitBtnExitClick() {
+void MainWindow::RequestExit() {
   st_.StopFlag = true;
   close();
 }
 
-bool TForm1::FormClose() {
+bool MainWindow::ConfirmClose() {
   bool close = false;
   // Unwritable settings end the request before anything else changes.
   Guarded(this, [&] {
@@ -215,13 +215,13 @@ bool TForm1::FormClose() {
   return close;
 }
 
-void TForm1::FormKeyDown(int key) {
+void MainWindow::PreviewKey(int key) {
   if (key != Qt::Key_Escape) return;
   st_.StopFlag = true;
   SetLogColor(LogColor::Aqua);
 }
 
-void TForm1::StartCreateClick() {
+void MainWindow::StartCreateClick() {
   // A press during the clean-up, before the controls are locked, never
   // starts a run inside the run.
   if (running_) return;

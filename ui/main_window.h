@@ -17,24 +17,24 @@
 
 namespace ls::ui {
 
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
-class TForm6;
+class FolderDialog;
+class ExtensionListDialog;
+class ReplacementTableWindow;
+class HelpDialog;
+class SequenceEditor;
 
-class TForm1 : public QWidget, public Window {
+class MainWindow : public QWidget, public Window {
   Q_OBJECT
  public:
-  explicit TForm1(RunState& st, QWidget* parent = nullptr);
+  explicit MainWindow(RunState& st, QWidget* parent = nullptr);
 
   // The dialogs are made after this window; start-up hands them over.
   struct Dialogs {
-    TForm2* form2;
-    TForm3* form3;
-    TForm4* form4;
-    TForm5* form5;
-    TForm6* form6;
+    FolderDialog* folder_dialog;
+    ExtensionListDialog* extension_dialog;
+    ReplacementTableWindow* replacement_window;
+    HelpDialog* help_dialog;
+    SequenceEditor* sequence_editor;
   };
   void SetDialogs(const Dialogs& dialogs) { dialogs_ = dialogs; }
 
@@ -47,8 +47,8 @@ class TForm1 : public QWidget, public Window {
   void ClearLog() override;
   Bytes LogText() const override;
   void SetLogColor(LogColor c) override;
-  void SetActionLine(const Bytes& text) override;
-  void SetDownLine(const Bytes& text) override;
+  void SetStageLine(const Bytes& text) override;
+  void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
   void PumpEvents() override;
   Answer ShowMessage(MsgKind kind, const Bytes& text) override;
@@ -57,62 +57,62 @@ class TForm1 : public QWidget, public Window {
   bool Ticked(Variant v) const override;
   void SetTicked(Variant v, bool on) override;
   void SetControlsLocked(bool locked) override;
-  Bytes HypText() const override;
-  void SetHypText(const Bytes& text) override;
+  Bytes ExtensionListText() const override;
+  void SetExtensionListText(const Bytes& text) override;
   Bytes GridCell(int col, int row) const override;
   void SetGridCell(int col, int row, const Bytes& text) override;
 
   // Controls, in the order of the keyboard focus.
-  QLineEdit* EditSource;
-  QPushButton* BitBtnSource;
-  QLineEdit* EditDest;
-  QPushButton* BitBtnDest;
-  QPushButton* BitBtnHTM;
-  QPushButton* BitBtnRepl;
-  QCheckBox* CheckBoxTranslate;
-  QCheckBox* CheckBoxKOI8;
-  QCheckBox* CheckBoxMacintosh;
-  QLineEdit* EditStartPage;
-  QPushButton* BitBtnStartPage;
-  QLineEdit* EditSeq;
-  QPushButton* BitBtnSeq;
-  QPushButton* StartCreate;
-  QPushButton* BitBtnHelp;
-  QPushButton* BitBtnExit;
-  QPlainTextEdit* Memo1;
+  QLineEdit* SourceEdit;
+  QPushButton* SourceFolderButton;
+  QLineEdit* DestEdit;
+  QPushButton* DestFolderButton;
+  QPushButton* ExtensionsButton;
+  QPushButton* ReplacementsButton;
+  QCheckBox* TranslateCheck;
+  QCheckBox* Koi8Check;
+  QCheckBox* MacCheck;
+  QLineEdit* StartPageEdit;
+  QPushButton* StartPageButton;
+  QLineEdit* SequenceEdit;
+  QPushButton* SequenceButton;
+  QPushButton* CreateButton;
+  QPushButton* HelpButton;
+  QPushButton* ExitButton;
+  QPlainTextEdit* LogView;
   // Controls that take no focus.
-  QGroupBox* GroupBox2;
-  QGroupBox* GroupBox3;
-  QGroupBox* GroupBox4;
-  QGroupBox* GroupBox5;
-  QGroupBox* GroupBox6;
-  QGroupBox* GroupBox8;
-  QGroupBox* GroupBox7;
-  QLabel* LabelAction;
-  QFrame* Bevel1;
-  QLabel* LabelDown;
+  QGroupBox* SourceFrame;
+  QGroupBox* DestFrame;
+  QGroupBox* ListsFrame;
+  QGroupBox* VariantsFrame;
+  QGroupBox* StartPageFrame;
+  QGroupBox* SequenceFrame;
+  QGroupBox* CommandsFrame;
+  QLabel* StageLabel;
+  QFrame* CurrentActionFrame;
+  QLabel* CurrentActionLabel;
 
   // Start-up steps; they run once, when the window first gets the focus or,
   // on a desktop that does not give it the focus, right after it first
   // appears.
-  void FormActivate();
+  void StartUp();
   // Every request to close: true when the window may close.
-  bool FormClose();
-  void FormKeyDown(int key);
+  bool ConfirmClose();
+  void PreviewKey(int key);
 
  public slots:
-  void EditSourceChange();
-  void EditDestChange();
-  void EditStartPageChange();
-  void EditSeqChange();
-  void BitBtnSourceClick();
-  void BitBtnDestClick();
-  void BitBtnStartPageClick();
-  void BitBtnSeqClick();
-  void BitBtnHTMClick();
-  void BitBtnReplClick();
-  void BitBtnHelpClick();
-  void BitBtnExitClick();
+  void SourceChanged();
+  void DestChanged();
+  void StartPageChanged();
+  void SequenceChanged();
+  void ChooseSourceFolder();
+  void ChooseDestFolder();
+  void ChooseStartPage();
+  void EditSequenceFile();
+  void ShowExtensionList();
+  void ShowReplacementTable();
+  void ShowHelp();
+  void RequestExit();
   void StartCreateClick();
 
  protected:
@@ -128,7 +128,7 @@ class TForm1 : public QWidget, public Window {
   void BuildButtons();
   void BuildProgress();
   void ConnectHandlers();
-  void FolderChange(QLineEdit* edit, Bytes& dir);
+  void FolderChanged(QLineEdit* edit, Bytes& dir);
   void PickFolder(BytesView caption, Edit edit);
   QLineEdit* EditOf(Edit e) const;
   QCheckBox* CheckOf(Variant v) const;

@@ -13,39 +13,39 @@
 
 namespace ls::ui {
 
-void TForm1::AppendLog(const Bytes& line) {
+void MainWindow::AppendLog(const Bytes& line) {
   log_.push_back(line);
-  QTextCursor c(Memo1->document());
+  QTextCursor c(LogView->document());
   c.movePosition(QTextCursor::End);
   // A document always holds a line: the first line of the log goes into it.
   if (log_.size() > 1) c.insertBlock();
   c.insertText(FromCp(line));
-  Memo1->setTextCursor(c);
-  Memo1->ensureCursorVisible();
+  LogView->setTextCursor(c);
+  LogView->ensureCursorVisible();
 }
 
-void TForm1::ClearLog() {
+void MainWindow::ClearLog() {
   log_.clear();
-  Memo1->clear();
+  LogView->clear();
 }
 
-Bytes TForm1::LogText() const { return JoinList(log_); }
+Bytes MainWindow::LogText() const { return JoinList(log_); }
 
-void TForm1::SetLogColor(LogColor c) {
-  SetBackground(Memo1, c == LogColor::Aqua ? kAqua : QColor(Qt::white));
+void MainWindow::SetLogColor(LogColor c) {
+  SetBackground(LogView, c == LogColor::Aqua ? kAqua : QColor(Qt::white));
 }
 
-void TForm1::SetActionLine(const Bytes& text) {
-  LabelAction->setText(Shown(text));
-  LabelAction->repaint();
+void MainWindow::SetStageLine(const Bytes& text) {
+  StageLabel->setText(Shown(text));
+  StageLabel->repaint();
 }
 
-void TForm1::SetDownLine(const Bytes& text) {
-  LabelDown->setText(Shown(text));
-  LabelDown->repaint();
+void MainWindow::SetCurrentActionLine(const Bytes& text) {
+  CurrentActionLabel->setText(Shown(text));
+  CurrentActionLabel->repaint();
 }
 
-void TForm1::Delay(int32_t ms) {
+void MainWindow::Delay(int32_t ms) {
   PumpEvents();
   if (!pacing_ || ms <= 0) return;
   // Events are handled as they come until the time is up; the thread sleeps
@@ -55,34 +55,34 @@ void TForm1::Delay(int32_t ms) {
   loop.exec();
 }
 
-void TForm1::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void MainWindow::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-Answer TForm1::ShowMessage(MsgKind kind, const Bytes& text) {
+Answer MainWindow::ShowMessage(MsgKind kind, const Bytes& text) {
   return MessageBox::Show(this, kind, Shown(text));
 }
 
-QLineEdit* TForm1::EditOf(Edit e) const {
+QLineEdit* MainWindow::EditOf(Edit e) const {
   switch (e) {
-    case Edit::Source: return EditSource;
-    case Edit::Dest: return EditDest;
-    case Edit::StartPage: return EditStartPage;
-    case Edit::Seq: return EditSeq;
+    case Edit::Source: return SourceEdit;
+    case Edit::Dest: return DestEdit;
+    case Edit::StartPage: return StartPageEdit;
+    case Edit::Seq: return SequenceEdit;
   }
-  return EditSource;
+  return SourceEdit;
 }
 
-QCheckBox* TForm1::CheckOf(Variant v) const {
+QCheckBox* MainWindow::CheckOf(Variant v) const {
   switch (v) {
-    case Variant::Translate: return CheckBoxTranslate;
-    case Variant::Koi8: return CheckBoxKOI8;
-    case Variant::Mac: return CheckBoxMacintosh;
+    case Variant::Translate: return TranslateCheck;
+    case Variant::Koi8: return Koi8Check;
+    case Variant::Mac: return MacCheck;
   }
-  return CheckBoxTranslate;
+  return TranslateCheck;
 }
 
-Bytes TForm1::EditText(Edit e) const { return ToCp(EditOf(e)->text()); }
+Bytes MainWindow::EditText(Edit e) const { return ToCp(EditOf(e)->text()); }
 
-void TForm1::SetEditText(Edit e, const Bytes& text) {
+void MainWindow::SetEditText(Edit e, const Bytes& text) {
   QLineEdit* edit = EditOf(e);
   const QString shown = FromCp(text);
   if (edit->text() != shown) {
@@ -92,31 +92,31 @@ void TForm1::SetEditText(Edit e, const Bytes& text) {
   // The same text: the handler runs all the same, so that the run state
   // always follows the edit.
   switch (e) {
-    case Edit::Source: EditSourceChange(); break;
-    case Edit::Dest: EditDestChange(); break;
-    case Edit::StartPage: EditStartPageChange(); break;
-    case Edit::Seq: EditSeqChange(); break;
+    case Edit::Source: SourceChanged(); break;
+    case Edit::Dest: DestChanged(); break;
+    case Edit::StartPage: StartPageChanged(); break;
+    case Edit::Seq: SequenceChanged(); break;
   }
 }
 
-bool TForm1::Ticked(Variant v) const { return CheckOf(v)->isChecked(); }
-void TForm1::SetTicked(Variant v, bool on) { CheckOf(v)->setChecked(on); }
+bool MainWindow::Ticked(Variant v) const { return CheckOf(v)->isChecked(); }
+void MainWindow::SetTicked(Variant v, bool on) { CheckOf(v)->setChecked(on); }
 
-void TForm1::SetControlsLocked(bool locked) {
-  EditSource->setReadOnly(locked);
-  EditDest->setReadOnly(locked);
-  EditStartPage->setReadOnly(locked);
-  BitBtnStartPage->setEnabled(!locked);
-  EditSeq->setReadOnly(locked);
+void MainWindow::SetControlsLocked(bool locked) {
+  SourceEdit->setReadOnly(locked);
+  DestEdit->setReadOnly(locked);
+  StartPageEdit->setReadOnly(locked);
+  StartPageButton->setEnabled(!locked);
+  SequenceEdit->setReadOnly(locked);
   for (QWidget* w : std::initializer_list<QWidget*>{
-           BitBtnSeq, StartCreate, BitBtnSource, BitBtnDest, BitBtnHTM, BitBtnRepl,
-           CheckBoxTranslate, CheckBoxKOI8, CheckBoxMacintosh})
+           SequenceButton, CreateButton, SourceFolderButton, DestFolderButton, ExtensionsButton, ReplacementsButton,
+           TranslateCheck, Koi8Check, MacCheck})
     w->setEnabled(!locked);
 }
 
-Bytes TForm1::HypText() const {
-  if (!dialogs_.form3) return {};
-  const Bytes text = ToCp(dialogs_.form3->Memo1->toPlainText());
+Bytes MainWindow::ExtensionListText() const {
+  if (!dialogs_.extension_dialog) return {};
+  const Bytes text = ToCp(dialogs_.extension_dialog->ExtensionsEdit->toPlainText());
   Bytes out;
   out.reserve(text.size());
   for (char c : text) {
@@ -126,16 +126,16 @@ Bytes TForm1::HypText() const {
   return out;
 }
 
-void TForm1::SetHypText(const Bytes& text) {
-  if (dialogs_.form3) dialogs_.form3->Memo1->setPlainText(Shown(text));
+void MainWindow::SetExtensionListText(const Bytes& text) {
+  if (dialogs_.extension_dialog) dialogs_.extension_dialog->ExtensionsEdit->setPlainText(Shown(text));
 }
 
-Bytes TForm1::GridCell(int col, int row) const {
-  return dialogs_.form4 ? dialogs_.form4->Cell(col, row) : Bytes();
+Bytes MainWindow::GridCell(int col, int row) const {
+  return dialogs_.replacement_window ? dialogs_.replacement_window->Cell(col, row) : Bytes();
 }
 
-void TForm1::SetGridCell(int col, int row, const Bytes& text) {
-  if (dialogs_.form4) dialogs_.form4->SetCell(col, row, text);
+void MainWindow::SetGridCell(int col, int row, const Bytes& text) {
+  if (dialogs_.replacement_window) dialogs_.replacement_window->SetCell(col, row, text);
 }
 
 }  // namespace ls::ui

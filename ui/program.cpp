@@ -10,13 +10,13 @@ QString ApplicationTitle() {
 }
 
 Program::Program(RunState& st)
-    : form1(st),
-      form2(&form1),
-      form3(st, form1, &form1),
-      form4(st, form1, &form1),
-      form5(st, &form1),
-      form6(st, form1, &form1) {
-  form1.SetDialogs({&form2, &form3, &form4, &form5, &form6});
+    : main_window(st),
+      folder_dialog(&main_window),
+      extension_dialog(st, main_window, &main_window),
+      replacement_window(st, main_window, &main_window),
+      help_dialog(st, &main_window),
+      sequence_editor(st, main_window, &main_window) {
+  main_window.SetDialogs({&folder_dialog, &extension_dialog, &replacement_window, &help_dialog, &sequence_editor});
 }
 
 }  // namespace ls::ui

@@ -18,12 +18,12 @@ QString ApplicationTitle();
 struct Program {
   explicit Program(RunState& st);
 
-  TForm1 form1;
-  TForm2 form2;
-  TForm3 form3;
-  TForm4 form4;
-  TForm5 form5;
-  TForm6 form6;
+  MainWindow main_window;
+  FolderDialog folder_dialog;
+  ExtensionListDialog extension_dialog;
+  ReplacementTableWindow replacement_window;
+  HelpDialog help_dialog;
+  SequenceEditor sequence_editor;
 };
 
 }  // namespace ls::ui

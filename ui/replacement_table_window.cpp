@@ -19,7 +19,7 @@ constexpr int kColumns = 5;
 
 }  // namespace
 
-void ReplaceGrid::CommitOpenEditor() {
+void ReplacementGrid::CommitOpenEditor() {
   if (state() != QAbstractItemView::EditingState) return;
   QWidget* editor = indexWidget(currentIndex());
   if (!editor) return;
@@ -27,10 +27,10 @@ void ReplaceGrid::CommitOpenEditor() {
   closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-TForm4::TForm4(RunState& st, Window& win, QWidget* parent)
+ReplacementTableWindow::ReplacementTableWindow(RunState& st, Window& win, QWidget* parent)
     : QDialog(parent),
-      StringGrid1(new ReplaceGrid(kUserRows, kColumns, this)),
-      BitBtn1(new QPushButton(Shown("&Принять"_w), this)),
+      Grid(new ReplacementGrid(kUserRows, kColumns, this)),
+      AcceptButton(new QPushButton(Shown("&Принять"_w), this)),
       st_(st),
       win_(win) {
   setWindowTitle(Shown(" Пользовательская замена символов в файлах гипертекста"_w));
@@ -38,17 +38,17 @@ TForm4::TForm4(RunState& st, Window& win, QWidget* parent)
                  Qt::WindowCloseButtonHint);
   setFont(WindowFont());
   BuildGrid();
-  BitBtn1->setGeometry(534, 9, 91, 24);
-  BitBtn1->setToolTip(Shown("Принять изменения"_w));
-  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  BitBtn1->setAutoDefault(false);
-  connect(BitBtn1, &QPushButton::clicked, this, &TForm4::CloseWindow);
-  setTabOrder(StringGrid1, BitBtn1);
+  AcceptButton->setGeometry(534, 9, 91, 24);
+  AcceptButton->setToolTip(Shown("Принять изменения"_w));
+  AcceptButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  AcceptButton->setAutoDefault(false);
+  connect(AcceptButton, &QPushButton::clicked, this, &ReplacementTableWindow::SaveAndClose);
+  setTabOrder(Grid, AcceptButton);
   FixAndCentre(this, 632, 297);
 }
 
-void TForm4::BuildGrid() {
-  QTableWidget* g = StringGrid1;
+void ReplacementTableWindow::BuildGrid() {
+  QTableWidget* g = Grid;
   g->setGeometry(7, 9, 518, 277);
   g->setFont(WindowFont(true));
   g->setToolTip(Shown(
@@ -86,44 +86,44 @@ void TForm4::BuildGrid() {
       g->setItem(r, c, item);
     }
   connect(g->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-          &TForm4::StringGrid1TopLeftChanged);
+          &ReplacementTableWindow::KeepScrolledLeft);
   connect(g->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          &TForm4::StringGrid1TopLeftChanged);
+          &ReplacementTableWindow::KeepScrolledLeft);
 }
 
-QTableWidgetItem* TForm4::Item(int col, int row) const {
+QTableWidgetItem* ReplacementTableWindow::Item(int col, int row) const {
   if (col < 0 || col >= kColumns || row < 0 || row > kUserRows) return nullptr;
-  return row == 0 ? StringGrid1->horizontalHeaderItem(col) : StringGrid1->item(row - 1, col);
+  return row == 0 ? Grid->horizontalHeaderItem(col) : Grid->item(row - 1, col);
 }
 
-Bytes TForm4::Cell(int col, int row) const {
+Bytes ReplacementTableWindow::Cell(int col, int row) const {
   const QTableWidgetItem* item = Item(col, row);
   return item ? ToCp(item->text()) : Bytes();
 }
 
-void TForm4::SetCell(int col, int row, const Bytes& text) {
+void ReplacementTableWindow::SetCell(int col, int row, const Bytes& text) {
   if (QTableWidgetItem* item = Item(col, row)) item->setText(FromCp(text));
 }
 
-void TForm4::showEvent(QShowEvent* e) {
+void ReplacementTableWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  StringGrid1->setFocus();
-  FormActivate();
+  Grid->setFocus();
+  Reload();
 }
 
-void TForm4::FormActivate() {
+void ReplacementTableWindow::Reload() {
   Guarded(this, [this] {
     ReadConfig(st_, win_);
-    StringGrid1->setColumnWidth(0, 20);
+    Grid->setColumnWidth(0, 20);
     for (int c = 0; c < kColumns; ++c) SetCell(c, 0, Bytes(TableHeader(c)));
     for (int i = 1; i <= std::min(st_.RepCount, kUserRows); ++i) SetCell(0, i, std::to_string(i));
   });
 }
 
-void TForm4::StringGrid1TopLeftChanged() { StringGrid1->horizontalScrollBar()->setValue(0); }
+void ReplacementTableWindow::KeepScrolledLeft() { Grid->horizontalScrollBar()->setValue(0); }
 
-void TForm4::CloseWindow() {
-  StringGrid1->CommitOpenEditor();
+void ReplacementTableWindow::SaveAndClose() {
+  Grid->CommitOpenEditor();
   Guarded(this, [this] {
     st_.RepCount = RecountRepCount(win_);
     WriteConfig(st_, win_);
@@ -131,10 +131,10 @@ void TForm4::CloseWindow() {
   });
 }
 
-void TForm4::done(int result) {
+void ReplacementTableWindow::done(int result) {
   // Closed in the middle of an edit: the cell keeps what was typed, and a
   // run started afterwards uses it.
-  StringGrid1->CommitOpenEditor();
+  Grid->CommitOpenEditor();
   QDialog::done(result);
 }
 

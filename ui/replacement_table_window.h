@@ -12,23 +12,23 @@
 namespace ls::ui {
 
 // The grid, able to hand over a cell that is still being edited.
-class ReplaceGrid : public QTableWidget {
+class ReplacementGrid : public QTableWidget {
   Q_OBJECT
  public:
   using QTableWidget::QTableWidget;
   void CommitOpenEditor();
 };
 
-class TForm4 : public QDialog {
+class ReplacementTableWindow : public QDialog {
   Q_OBJECT
  public:
-  TForm4(RunState& st, Window& win, QWidget* parent = nullptr);
+  ReplacementTableWindow(RunState& st, Window& win, QWidget* parent = nullptr);
 
-  ReplaceGrid* StringGrid1;
-  QPushButton* BitBtn1;
+  ReplacementGrid* Grid;
+  QPushButton* AcceptButton;
 
   // Every showing: reload the settings and prepare the grid.
-  void FormActivate();
+  void Reload();
 
   // Cell (col, row) as the settings and the run count them: row 0 the
   // header, column 0 the row numbers, rows 1 to 30 the data rows; other
@@ -37,8 +37,8 @@ class TForm4 : public QDialog {
   void SetCell(int col, int row, const Bytes& text);
 
  public slots:
-  void StringGrid1TopLeftChanged();  // the grid never scrolls sideways
-  void CloseWindow();                // "&Принять"
+  void KeepScrolledLeft();  // the grid never scrolls sideways
+  void SaveAndClose();                // "&Принять"
 
  protected:
   void showEvent(QShowEvent* e) override;

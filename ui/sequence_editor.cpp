@@ -18,29 +18,29 @@ Bytes FullName(const Bytes& name) {
 
 }  // namespace
 
-TForm6::TForm6(RunState& st, Window& win, QWidget* parent)
+SequenceEditor::SequenceEditor(RunState& st, Window& win, QWidget* parent)
     : QDialog(parent),
-      MemoSeq(new QPlainTextEdit(this)),
-      Label1(new QLabel("Label1", this)),
-      BitBtn1(PictureButton(this, QStyle::SP_DialogSaveButton, "&Сохранить")),
-      BitBtn2(PictureButton(this, QStyle::SP_ArrowBack, "&Возврат")),
+      SequenceText(new QPlainTextEdit(this)),
+      FileNameLabel(new QLabel("Label1", this)),
+      SaveButton(PictureButton(this, QStyle::SP_DialogSaveButton, "&Сохранить")),
+      BackButton(PictureButton(this, QStyle::SP_ArrowBack, "&Возврат")),
       st_(st),
       win_(win) {
   SetUpDialog(this, " Файл последовательности команд вызова программы-переводчика", 542, 236);
-  Place(MemoSeq, 7, 7, 409, 194, "Редактируйте строки для последовательного их выполнения");
-  Place(BitBtn1, 428, 8, 110, 24, "Сохранение файла и возврат");
-  Place(BitBtn2, 428, 50, 110, 24,
+  Place(SequenceText, 7, 7, 409, 194, "Редактируйте строки для последовательного их выполнения");
+  Place(SaveButton, 428, 8, 110, 24, "Сохранение файла и возврат");
+  Place(BackButton, 428, 50, 110, 24,
         "Возврaт к спредыдущему окну без сохранения \nпакетного файла");
-  Label1->move(8, 213);
-  Label1->adjustSize();
-  MemoSeq->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MemoSeq->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MemoSeq->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  connect(BitBtn1, &QPushButton::clicked, this, &TForm6::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TForm6::BitBtn2Click);
+  FileNameLabel->move(8, 213);
+  FileNameLabel->adjustSize();
+  SequenceText->setLineWrapMode(QPlainTextEdit::NoWrap);
+  SequenceText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SequenceText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  connect(SaveButton, &QPushButton::clicked, this, &SequenceEditor::SaveAs);
+  connect(BackButton, &QPushButton::clicked, this, &SequenceEditor::Back);
 }
 
-void TForm6::FormActivate() {
+void SequenceEditor::LoadFile() {
   Guarded(this, [this] {
     Bytes text;
     try {
@@ -48,13 +48,13 @@ void TForm6::FormActivate() {
     } catch (const PlatformError&) {
       throw PlatformError::CannotOpen(FullName(st_.SeqName));
     }
-    MemoSeq->setPlainText(MemoFromFile(text));
-    Label1->setText(FromCp(st_.SeqName));
-    Label1->adjustSize();
+    SequenceText->setPlainText(EditorTextFromFile(text));
+    FileNameLabel->setText(FromCp(st_.SeqName));
+    FileNameLabel->adjustSize();
   });
 }
 
-void TForm6::BitBtn1Click() {
+void SequenceEditor::SaveAs() {
   Guarded(this, [this] {
     FileDialogSpec request;
     request.title = " Сохранение файла последовательности команд";
@@ -70,18 +70,18 @@ void TForm6::BitBtn1Click() {
     if (FromCp(name) != *chosen) throw PlatformError::CannotCreate(name);
     win_.SetEditText(Edit::Seq, name);
     st_.SeqName = name;
-    st_.Fs.WriteFile(name, MemoToFile(MemoSeq->toPlainText()));
+    st_.Fs.WriteFile(name, FileTextFromEditor(SequenceText->toPlainText()));
     close();
   });
 }
 
-void TForm6::BitBtn2Click() { close(); }
+void SequenceEditor::Back() { close(); }
 
-void TForm6::showEvent(QShowEvent* event) {
+void SequenceEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  MemoSeq->setFocus();
-  FormActivate();
+  SequenceText->setFocus();
+  LoadFile();
 }
 
 }  // namespace ls::ui

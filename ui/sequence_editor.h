@@ -12,24 +12,24 @@
 
 namespace ls::ui {
 
-class TForm6 : public QDialog {
+class SequenceEditor : public QDialog {
   Q_OBJECT
  public:
-  TForm6(RunState& st, Window& win, QWidget* parent = nullptr);
+  SequenceEditor(RunState& st, Window& win, QWidget* parent = nullptr);
 
-  QPlainTextEdit* MemoSeq;
-  QLabel* Label1;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
+  QPlainTextEdit* SequenceText;
+  QLabel* FileNameLabel;
+  QPushButton* SaveButton;
+  QPushButton* BackButton;
 
   // Every showing: load the file SeqName and show its name.
-  void FormActivate();
+  void LoadFile();
 
  public slots:
   // Saves the text under a name chosen in the save dialog (the main
   // window's sequence file from then on), then closes.
-  void BitBtn1Click();
-  void BitBtn2Click();  // close without saving
+  void SaveAs();
+  void Back();  // close without saving
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -22,7 +22,7 @@ Bytes ToCp(const QString& text) {
   return out;
 }
 
-QString MemoFromFile(BytesView data) {
+QString EditorTextFromFile(BytesView data) {
   data = data.substr(0, data.find('\0'));
   QString out;
   for (const Bytes& line : SplitLines(data)) {
@@ -34,7 +34,7 @@ QString MemoFromFile(BytesView data) {
   return out;
 }
 
-Bytes MemoToFile(const QString& text) {
+Bytes FileTextFromEditor(const QString& text) {
   QString crlf = text;
   crlf.replace('\n', QStringLiteral("\r\n"));
   return ToCp(crlf);

@@ -14,9 +14,9 @@ Bytes ToCp(const QString& text);
 // A text file as a multi-line edit shows it: the file's lines (split at any
 // line break, a zero byte ending the text) joined by "\n", with a final line
 // break kept, so that saving the text unchanged gives the file back.
-QString MemoFromFile(BytesView data);
+QString EditorTextFromFile(BytesView data);
 // A multi-line edit's text as its file holds it: CR LF between the lines and
 // a final line break only where the text has one.
-Bytes MemoToFile(const QString& text);
+Bytes FileTextFromEditor(const QString& text);
 
 }  // namespace ls::ui

@@ -9,14 +9,14 @@ void TraceWindow::AppendLog(const Bytes& line) {
   MemoryWindow::AppendLog(line);
 }
 
-void TraceWindow::SetActionLine(const Bytes& text) {
+void TraceWindow::SetStageLine(const Bytes& text) {
   trace.push_back("action " + cp1251::ToUtf8(text));
-  MemoryWindow::SetActionLine(text);
+  MemoryWindow::SetStageLine(text);
 }
 
-void TraceWindow::SetDownLine(const Bytes& text) {
+void TraceWindow::SetCurrentActionLine(const Bytes& text) {
   trace.push_back("down " + cp1251::ToUtf8(text));
-  MemoryWindow::SetDownLine(text);
+  MemoryWindow::SetCurrentActionLine(text);
 }
 
 void TraceWindow::Delay(int32_t ms) {

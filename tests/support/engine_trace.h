@@ -14,8 +14,8 @@ class TraceWindow : public MemoryWindow {
   using MemoryWindow::MemoryWindow;
 
   void AppendLog(const Bytes& line) override;
-  void SetActionLine(const Bytes& text) override;
-  void SetDownLine(const Bytes& text) override;
+  void SetStageLine(const Bytes& text) override;
+  void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
 
   std::vector<std::string> trace;  // "log ...", "action ...", "down ...", "delay N" (UTF-8)

@@ -30,7 +30,7 @@ bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32
   if (cp1251::Lower(window[0]) != static_cast<unsigned char>(src[0])) return false;
   Bytes lowered(reinterpret_cast<const char*>(window), static_cast<size_t>(len));
   lowered = cp1251::Lower(lowered);
-  if (!CompStr(lowered, src, len)) return false;
+  if (!EqualPrefix(lowered, src, len)) return false;
   return !(LatinCaseEqual(src_path, st.StartPage) && LatinCaseEqual(src, FileNameOf(src_path)));
 }
 
@@ -128,7 +128,7 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
         const Bytes rep = Replacement(st, v, match);
         for (const char c : rep)
           if (out[v]) out[v]->push_back(c);
-        win.SetDownLine(Cat("В файле "_w, target_paths[v], " символы "_w, cp1251::Upper(st.MarkupSrc[match]),
+        win.SetCurrentActionLine(Cat("В файле "_w, target_paths[v], " символы "_w, cp1251::Upper(st.MarkupSrc[match]),
                             " заменены на "_w, cp1251::Upper(rep)));
         win.Delay(50);
       }
@@ -158,10 +158,10 @@ void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& s
     if (files[v]) out[v] = &data[v];
     ++st.TargetDone;
     win.AppendLog(Cat(src, " -> ", paths[v]));
-    win.SetDownLine(Cat("Замена строк в файле "_w, cp1251::Upper(paths[v])));
+    win.SetCurrentActionLine(Cat("Замена строк в файле "_w, cp1251::Upper(paths[v])));
     win.Delay(100);
   }
-  win.SetActionLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
+  win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
                         ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
   win.Delay(50);
   ReferenceByteLoop(st, win, page, src, ticked, paths, out);
@@ -169,14 +169,14 @@ void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& s
     if (files[v]) files[v].WriteAll(data[v]);
 }
 
-void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& hyp_lines) {
+void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
   WalkTree(st, st.SourceDir, [&](const Bytes& path) {
-    if (st.Fs.IsFolder(path) || IsDotEntry(path) || !HtmOrNo(path, hyp_lines)) return;
+    if (st.Fs.IsFolder(path) || IsDotEntry(path) || !IsHypertextPath(path, extensions)) return;
     const Bytes mapped = MapToDest(st, path);
-    ReferenceFileCopyAndReplaceMarkup(st, win, path, cp1251::Lower(AddToFilename(mapped, st.AddT)),
-                                      cp1251::Lower(AddToFilename(mapped, st.AddK)),
-                                      cp1251::Lower(AddToFilename(mapped, st.AddM)));
-    st.TransList.push_back(AddToFilename(mapped, st.AddT));
+    ReferenceFileCopyAndReplaceMarkup(st, win, path, cp1251::Lower(InsertSuffix(mapped, st.AddT)),
+                                      cp1251::Lower(InsertSuffix(mapped, st.AddK)),
+                                      cp1251::Lower(InsertSuffix(mapped, st.AddM)));
+    st.TransList.push_back(InsertSuffix(mapped, st.AddT));
   });
 }
 

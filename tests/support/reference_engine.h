@@ -32,7 +32,7 @@ void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& s
                                        const Bytes& koi, const Bytes& mac);
 
 // Stage 2 over SourceDir with the reference engine.
-void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& hyp_lines);
+void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& extensions);
 
 // One page's byte loop, in memory, for running both engines on.
 struct LoopCase {

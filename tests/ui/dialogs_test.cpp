@@ -45,7 +45,7 @@ class DialogTest : public ::testing::Test {
     QDir::setCurrent(saved_cwd_);
     MessageBox::ResetForTests();
     FileDialog::ResetForTests();
-    TForm5::SetUrlOpenerForTests({});
+    HelpDialog::SetUrlOpenerForTests({});
   }
   // Texts of the error boxes shown so far.
   static QStringList Errors() {
@@ -72,49 +72,49 @@ class FolderChooser : public DialogTest {
     DialogTest::SetUp();
     ASSERT_TRUE(QDir::setCurrent(root));
   }
-  static QStringList Entries(const TForm2& d) {
+  static QStringList Entries(const FolderDialog& d) {
     QStringList out;
-    for (int i = 0; i < d.DirectoryListBox1->count(); ++i) out << d.DirectoryListBox1->item(i)->text();
+    for (int i = 0; i < d.FolderList->count(); ++i) out << d.FolderList->item(i)->text();
     return out;
   }
-  static QListWidgetItem* Entry(const TForm2& d, const QString& name) {
-    const auto found = d.DirectoryListBox1->findItems(name, Qt::MatchExactly);
+  static QListWidgetItem* Entry(const FolderDialog& d, const QString& name) {
+    const auto found = d.FolderList->findItems(name, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.last();
   }
-  static void DoubleClick(TForm2& d, const QString& name) {
+  static void DoubleClick(FolderDialog& d, const QString& name) {
     QListWidgetItem* item = Entry(d, name);
     ASSERT_NE(item, nullptr) << name.toStdString();
-    d.DirectoryListBox1->doItemsLayout();  // normally done when events are next handled
-    const QRect r = d.DirectoryListBox1->visualItemRect(item);
+    d.FolderList->doItemsLayout();  // normally done when events are next handled
+    const QRect r = d.FolderList->visualItemRect(item);
     // The window system sends a click before the double click.
-    QTest::mouseClick(d.DirectoryListBox1->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(d.DirectoryListBox1->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseClick(d.FolderList->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(d.FolderList->viewport(), Qt::LeftButton, {}, r.center());
   }
 };
 
 TEST_F(FolderChooser, AcceptedFollowsTheLastButtonAndTheCloseBoxKeepsIt) {
-  TForm2 d;
+  FolderDialog d;
   d.show();
   d.close();  // the close box before any button
   EXPECT_EQ(d.Accepted, 0);
   d.show();
-  d.BitBtn1->click();
+  d.ChooseButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.Accepted, 1);
   d.show();
   d.close();  // after an earlier "Принять": still accepted
   EXPECT_EQ(d.Accepted, 1);
   d.show();
-  QTest::keyClick(d.DirectoryListBox1, Qt::Key_Escape);  // Esc presses "Отказ"
+  QTest::keyClick(d.FolderList, Qt::Key_Escape);  // Esc presses "Отказ"
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.Accepted, 0);
   d.show();
   d.close();
   EXPECT_EQ(d.Accepted, 0);
   d.show();
-  d.BitBtn1->click();
+  d.ChooseButton->click();
   d.show();
-  d.BitBtn2->click();
+  d.CancelButton->click();
   EXPECT_EQ(d.Accepted, 0);
 }
 
@@ -123,23 +123,23 @@ TEST_F(FolderChooser, ShowsParentsAboveAndSubfoldersBelow) {
   t.MakeDir("Alpha");
   t.MakeDir(".hidden");
   t.Write("file.txt", "x");
-  TForm2 d;
+  FolderDialog d;
   d.show();
   QStringList expected{"/"};
   expected << root.split('/', Qt::SkipEmptyParts) << "Alpha" << "beta";
   EXPECT_EQ(Entries(d), expected);
-  EXPECT_EQ(d.DirectoryListBox1->currentItem()->text(), expected[expected.size() - 3]);
+  EXPECT_EQ(d.FolderList->currentItem()->text(), expected[expected.size() - 3]);
   EXPECT_EQ(d.CurrentFolder(), root);
-  EXPECT_EQ(d.DriveComboBox1->itemText(0), "/");
+  EXPECT_EQ(d.VolumeBox->itemText(0), "/");
 }
 
 TEST_F(FolderChooser, AcceptTakesTheOpenedFolderNotTheHighlightedOne) {
   t.MakeDir("a");
   t.MakeDir("b");
-  TForm2 d;
+  FolderDialog d;
   d.show();
-  d.DirectoryListBox1->setCurrentItem(Entry(d, "b"));
-  d.BitBtn1->click();
+  d.FolderList->setCurrentItem(Entry(d, "b"));
+  d.ChooseButton->click();
   EXPECT_EQ(d.Accepted, 1);
   EXPECT_EQ(d.CurrentFolder(), root);
   EXPECT_EQ(QDir::currentPath(), root);
@@ -148,45 +148,45 @@ TEST_F(FolderChooser, AcceptTakesTheOpenedFolderNotTheHighlightedOne) {
 TEST_F(FolderChooser, OpeningAFolderMovesTheProcessThereForRelativeNames) {
   t.Write("a/bare.seq", "in a");
   t.Write("bare.seq", "in root");
-  TForm2 d;
+  FolderDialog d;
   d.show();
   DoubleClick(d, "a");
   EXPECT_EQ(d.CurrentFolder(), root + "/a");
   EXPECT_EQ(QDir::currentPath(), root + "/a");
   EXPECT_EQ(CurrentDir(), t.Root() + "a");  // what "%o" reports
-  d.BitBtn2->click();  // the move stays whichever way the window closes
+  d.CancelButton->click();  // the move stays whichever way the window closes
   EXPECT_EQ(QDir::currentPath(), root + "/a");
 
   st.SeqName = "bare.seq";
-  TForm6 editor(st, win);
+  SequenceEditor editor(st, win);
   editor.show();
-  EXPECT_EQ(editor.MemoSeq->toPlainText(), "in a");
+  EXPECT_EQ(editor.SequenceText->toPlainText(), "in a");
   editor.close();
 
   // Enter on the parent entry goes back up.
   d.show();
-  d.DirectoryListBox1->setCurrentItem(Entry(d, root.section('/', -1)));
-  QTest::keyClick(d.DirectoryListBox1, Qt::Key_Return);
+  d.FolderList->setCurrentItem(Entry(d, root.section('/', -1)));
+  QTest::keyClick(d.FolderList, Qt::Key_Return);
   EXPECT_TRUE(d.isVisible());  // Enter opens, it does not accept
   EXPECT_EQ(d.CurrentFolder(), root);
   editor.show();
-  EXPECT_EQ(editor.MemoSeq->toPlainText(), "in root");
+  EXPECT_EQ(editor.SequenceText->toPlainText(), "in root");
 }
 
 TEST_F(FolderChooser, PickingTheRootVolumeOpensTheRootItself) {
-  TForm2 d;
+  FolderDialog d;
   d.show();
-  ASSERT_EQ(d.DriveComboBox1->itemText(0), "/");
-  emit d.DriveComboBox1->activated(0);  // nothing opened on it yet: its top folder
+  ASSERT_EQ(d.VolumeBox->itemText(0), "/");
+  emit d.VolumeBox->activated(0);  // nothing opened on it yet: its top folder
   EXPECT_EQ(d.CurrentFolder(), "/");
   EXPECT_EQ(QDir::currentPath(), "/");
-  EXPECT_EQ(d.DirectoryListBox1->currentItem()->text(), "/");
-  EXPECT_EQ(d.DirectoryListBox1->currentRow(), 0);
+  EXPECT_EQ(d.FolderList->currentItem()->text(), "/");
+  EXPECT_EQ(d.FolderList->currentRow(), 0);
 }
 
 TEST_F(FolderChooser, FolderGoneBeforeOpeningIsReportedAndNothingMoves) {
   t.MakeDir("gone");
-  TForm2 d;
+  FolderDialog d;
   d.show();
   std::filesystem::remove(t.Path() / "gone");
   DoubleClick(d, "gone");
@@ -198,7 +198,7 @@ TEST_F(FolderChooser, FolderGoneBeforeOpeningIsReportedAndNothingMoves) {
 TEST_F(FolderChooser, CurrentFolderRemovedBetweenShowingsFallsBackToItsParent) {
   t.MakeDir("x/y");
   ASSERT_TRUE(QDir::setCurrent(root + "/x/y"));
-  TForm2 d;
+  FolderDialog d;
   d.show();
   d.close();
   QDir::setCurrent(root);
@@ -226,21 +226,21 @@ TEST(BrowsableVolumes, RootFirstThenRealVolumesByName) {
 
 // ---- extension list ------------------------------------------------------
 
-// The main window reads the extension list straight from the dialog's memo.
+// The main window reads the extension list straight from the dialog's edit.
 class ExtWindow : public MemoryWindow {
  public:
   using MemoryWindow::MemoryWindow;
-  Bytes HypText() const override { return MemoToFile(form->Memo1->toPlainText()); }
-  TForm3* form = nullptr;
+  Bytes ExtensionListText() const override { return FileTextFromEditor(dialog->ExtensionsEdit->toPlainText()); }
+  ExtensionListDialog* dialog = nullptr;
 };
 
 TEST_F(DialogTest, ExtensionListSavesWithoutTheEmptyLastLine) {
   ExtWindow w(st);
-  TForm3 d(st, w);
-  w.form = &d;
+  ExtensionListDialog d(st, w);
+  w.dialog = &d;
   d.show();
-  d.Memo1->setPlainText("htm\n\nshtml\n");
-  d.BitBtn1->click();
+  d.ExtensionsEdit->setPlainText("htm\n\nshtml\n");
+  d.AcceptButton->click();
   EXPECT_FALSE(d.isVisible());
   const Bytes ini = t.Read("lingsite.ini");
   EXPECT_NE(ini.find("HypCount=3\r\n"), Bytes::npos) << ini;
@@ -251,10 +251,10 @@ TEST_F(DialogTest, ExtensionListSavesWithoutTheEmptyLastLine) {
 TEST_F(DialogTest, ExtensionListStaysOpenWhenTheSettingsCannotBeSaved) {
   st.IniName = t.Root() + "no such folder/lingsite.ini";
   ExtWindow w(st);
-  TForm3 d(st, w);
-  w.form = &d;
+  ExtensionListDialog d(st, w);
+  w.dialog = &d;
   d.show();
-  d.BitBtn1->click();
+  d.AcceptButton->click();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(Errors(), QStringList{"Unable to write to " + FromCp(st.IniName)});
 }
@@ -262,38 +262,38 @@ TEST_F(DialogTest, ExtensionListStaysOpenWhenTheSettingsCannotBeSaved) {
 // ---- help window ---------------------------------------------------------
 
 TEST_F(DialogTest, HelpTextIsReloadedAtEveryShowingAndKeptWhenTheFileIsGone) {
-  TForm5 d(st);
+  HelpDialog d(st);
   const QString help = FromCp(t.Root() + "lingsite.txt");
   d.show();  // no help file yet: reported, shown all the same, empty
   EXPECT_TRUE(d.isVisible());
-  EXPECT_EQ(d.Memo1->toPlainText(), "");
+  EXPECT_EQ(d.HelpText->toPlainText(), "");
   EXPECT_EQ(Errors(), QStringList{"Cannot open file " + help});
-  d.BitBtn1->click();
+  d.BackButton->click();
   EXPECT_FALSE(d.isVisible());
 
   t.Write("lingsite.txt", W("Справка\r\nстрока 2"));
   d.show();
-  EXPECT_EQ(d.Memo1->toPlainText(), "Справка\nстрока 2");
+  EXPECT_EQ(d.HelpText->toPlainText(), "Справка\nстрока 2");
   d.close();
   t.Write("lingsite.txt", "new\rtext\n");
   d.show();
-  EXPECT_EQ(d.Memo1->toPlainText(), "new\ntext\n");
+  EXPECT_EQ(d.HelpText->toPlainText(), "new\ntext\n");
   d.close();
   std::filesystem::remove(t.Path() / "lingsite.txt");
   d.show();
-  EXPECT_EQ(d.Memo1->toPlainText(), "new\ntext\n");
+  EXPECT_EQ(d.HelpText->toPlainText(), "new\ntext\n");
   EXPECT_EQ(Errors().size(), 2);
 }
 
 TEST_F(DialogTest, AddressLabelOpensTheAuthorsAddress) {
   QList<QUrl> opened;
-  TForm5::SetUrlOpenerForTests([&](const QUrl& url) { opened << url; });
+  HelpDialog::SetUrlOpenerForTests([&](const QUrl& url) { opened << url; });
   t.Write("lingsite.txt", "help");
-  TForm5 d(st);
+  HelpDialog d(st);
   d.show();
-  EXPECT_EQ(d.Label1->text(), kAuthorsAddress);
-  EXPECT_EQ(d.Label1->cursor().shape(), Qt::PointingHandCursor);
-  QTest::mouseClick(d.Label1, Qt::LeftButton);
+  EXPECT_EQ(d.AddressLink->text(), kAuthorsAddress);
+  EXPECT_EQ(d.AddressLink->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(d.AddressLink, Qt::LeftButton);
   EXPECT_EQ(opened, QList<QUrl>{QUrl(kAuthorsAddress)});
 }
 
@@ -302,35 +302,35 @@ TEST_F(DialogTest, AddressLabelOpensTheAuthorsAddress) {
 TEST_F(DialogTest, SequenceEditorReloadsTheFileAfterReturn) {
   t.Write("run.seq", "cmd1 %t\r\ncmd2\r\n");
   st.SeqName = t.Root() + "run.seq";
-  TForm6 d(st, win);
-  EXPECT_EQ(d.Label1->text(), "Label1");
+  SequenceEditor d(st, win);
+  EXPECT_EQ(d.FileNameLabel->text(), "Label1");
   d.show();
-  EXPECT_EQ(d.MemoSeq->toPlainText(), "cmd1 %t\ncmd2\n");
-  EXPECT_EQ(d.Label1->text(), FromCp(st.SeqName));
-  d.MemoSeq->setPlainText("edited");
-  d.BitBtn2->click();
+  EXPECT_EQ(d.SequenceText->toPlainText(), "cmd1 %t\ncmd2\n");
+  EXPECT_EQ(d.FileNameLabel->text(), FromCp(st.SeqName));
+  d.SequenceText->setPlainText("edited");
+  d.BackButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(t.Read("run.seq"), "cmd1 %t\r\ncmd2\r\n");
   d.show();
-  EXPECT_EQ(d.MemoSeq->toPlainText(), "cmd1 %t\ncmd2\n");
+  EXPECT_EQ(d.SequenceText->toPlainText(), "cmd1 %t\ncmd2\n");
 }
 
 TEST_F(DialogTest, SequenceEditorSavesUnderAnExistingNameWithoutAsking) {
   t.Write("run.seq", "old");
   t.Write("other.seq", "to be replaced");
   st.SeqName = t.Root() + "run.seq";
-  TForm6 d(st, win);
+  SequenceEditor d(st, win);
   d.show();
-  d.MemoSeq->setPlainText(QString::fromUtf8("перевод %t\nвторая"));
+  d.SequenceText->setPlainText(QString::fromUtf8("перевод %t\nвторая"));
 
   FileDialog::QueueAnswer(std::nullopt);  // cancelled: nothing happens
-  d.BitBtn1->click();
+  d.SaveButton->click();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(st.SeqName, t.Root() + "run.seq");
 
   const QString chosen = root + "/Other.SEQ";  // names resolve ignoring case
   FileDialog::QueueAnswer(chosen);
-  d.BitBtn1->click();
+  d.SaveButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(t.Read("other.seq"), W("перевод %t\r\nвторая"));
   EXPECT_FALSE(t.Exists("Other.SEQ"));
@@ -363,10 +363,10 @@ TEST_F(DialogTest, SavingTheLoadedTextUnchangedGivesTheFileBack) {
   for (const auto& c : cases) {
     t.Write("s.seq", c.file);
     st.SeqName = t.Root() + "s.seq";
-    TForm6 d(st, win);
+    SequenceEditor d(st, win);
     d.show();
     FileDialog::QueueAnswer(FromCp(st.SeqName));
-    d.BitBtn1->click();
+    d.SaveButton->click();
     EXPECT_EQ(t.Read("s.seq"), c.saved) << test::U(c.file);
   }
 }
@@ -374,7 +374,7 @@ TEST_F(DialogTest, SavingTheLoadedTextUnchangedGivesTheFileBack) {
 TEST_F(DialogTest, MissingSequenceFileIsReportedAndTypedLinesCreateIt) {
   t.Write("a.seq", "from a");
   st.SeqName = t.Root() + "a.seq";
-  TForm6 d(st, win);
+  SequenceEditor d(st, win);
   d.show();
   d.close();
 
@@ -383,12 +383,12 @@ TEST_F(DialogTest, MissingSequenceFileIsReportedAndTypedLinesCreateIt) {
   d.show();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(Errors(), QStringList{"Cannot open file " + root + "/missing.seq"});
-  EXPECT_EQ(d.Label1->text(), FromCp(t.Root() + "a.seq"));
-  EXPECT_EQ(d.MemoSeq->toPlainText(), "from a");
+  EXPECT_EQ(d.FileNameLabel->text(), FromCp(t.Root() + "a.seq"));
+  EXPECT_EQ(d.SequenceText->toPlainText(), "from a");
 
-  d.MemoSeq->setPlainText("typed");
+  d.SequenceText->setPlainText("typed");
   FileDialog::QueueAnswer(root + "/missing.seq");
-  d.BitBtn1->click();
+  d.SaveButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(t.Read("missing.seq"), "typed");
 }
@@ -398,11 +398,11 @@ TEST_F(DialogTest, UnwritableSequenceFileIsReportedAndTheEditorStaysOpen) {
   t.Write("locked.seq", "locked");
   ::chmod((t.Path() / "locked.seq").c_str(), 0444);
   st.SeqName = t.Root() + "run.seq";
-  TForm6 d(st, win);
+  SequenceEditor d(st, win);
   d.show();
 
   FileDialog::QueueAnswer(root + "/locked.seq");
-  d.BitBtn1->click();
+  d.SaveButton->click();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(Errors(), QStringList{"Cannot create file " + root + "/locked.seq"});
   EXPECT_EQ(st.SeqName, t.Root() + "locked.seq");  // already names the new file
@@ -411,7 +411,7 @@ TEST_F(DialogTest, UnwritableSequenceFileIsReportedAndTheEditorStaysOpen) {
 
   // A name Windows-1251 cannot spell is refused before anything changes.
   FileDialog::QueueAnswer(root + QString::fromUtf8("/日本.seq"));
-  d.BitBtn1->click();
+  d.SaveButton->click();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(Errors().last(), "Cannot create file " + root + "/??.seq");
   EXPECT_EQ(st.SeqName, t.Root() + "locked.seq");

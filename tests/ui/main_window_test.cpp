@@ -39,57 +39,57 @@ class MainWindow : public ProgramTest {
     home.Write("site/Docs/Other.htm", "other");
     home.Write("site/img/logo.gif", "GIF89a");
     home.Write("run.seq", "");
-    Form1().SetEditText(Edit::Source, home.Root() + "site");
-    Form1().SetEditText(Edit::Dest, home.Root() + "out");
-    Form1().SetEditText(Edit::StartPage, home.Root() + "site/start.htm");
-    Form1().SetEditText(Edit::Seq, home.Root() + "run.seq");
+    Main().SetEditText(Edit::Source, home.Root() + "site");
+    Main().SetEditText(Edit::Dest, home.Root() + "out");
+    Main().SetEditText(Edit::StartPage, home.Root() + "site/start.htm");
+    Main().SetEditText(Edit::Seq, home.Root() + "run.seq");
   }
 
   // Runs `during` once, at the first log line of a copied file.
   void AtFirstCopy(std::function<void()> during) {
     auto done = std::make_shared<bool>(false);
-    QObject::connect(Form1().Memo1->document(), &QTextDocument::contentsChanged, Form1().Memo1,
+    QObject::connect(Main().LogView->document(), &QTextDocument::contentsChanged, Main().LogView,
                      [this, during, done] {
-                       if (*done || Form1().LogText().find(" -> ") == Bytes::npos) return;
+                       if (*done || Main().LogText().find(" -> ") == Bytes::npos) return;
                        *done = true;
                        during();
                      });
   }
 
   void PressEscLater() {
-    QCoreApplication::postEvent(Form1().Memo1,
+    QCoreApplication::postEvent(Main().LogView,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   }
 
-  bool LogIsAqua() { return Form1().Memo1->palette().color(QPalette::Base) == QColor(0, 255, 255); }
+  bool LogIsAqua() { return Main().LogView->palette().color(QPalette::Base) == QColor(0, 255, 255); }
 };
 
 TEST_F(MainWindow, FirstStartWithoutSettingsShowsTheDefaultsAndTheHelpText) {
   Start();
-  ui::TForm1& f = Form1();
-  EXPECT_EQ(Text(f.EditSource), "c:/source/");
-  EXPECT_EQ(Text(f.EditDest), "c:/dest/");
-  EXPECT_EQ(Text(f.EditStartPage), "c:/source/start.htm");
-  EXPECT_EQ(Text(f.EditSeq), "seq_00.seq");
+  ui::MainWindow& f = Main();
+  EXPECT_EQ(Text(f.SourceEdit), "c:/source/");
+  EXPECT_EQ(Text(f.DestEdit), "c:/dest/");
+  EXPECT_EQ(Text(f.StartPageEdit), "c:/source/start.htm");
+  EXPECT_EQ(Text(f.SequenceEdit), "seq_00.seq");
   EXPECT_EQ(st.SourceDir, "c:/source/");
   EXPECT_EQ(st.DestDir, "c:/dest/");
   EXPECT_EQ(st.StartPage, "c:/source/start.htm");
   EXPECT_EQ(st.SeqName, "seq_00.seq");
   EXPECT_EQ(st.IniName, home.Root() + "lingsite.ini");
-  EXPECT_EQ(f.HypText(), "htm");
+  EXPECT_EQ(f.ExtensionListText(), "htm");
   EXPECT_EQ(st.RepCount, 1);
-  for (QCheckBox* c : {f.CheckBoxTranslate, f.CheckBoxKOI8, f.CheckBoxMacintosh})
+  for (QCheckBox* c : {f.TranslateCheck, f.Koi8Check, f.MacCheck})
     EXPECT_TRUE(c->isChecked());
-  EXPECT_FALSE(f.CheckBoxMacintosh->isEnabled());  // until the first run ends
+  EXPECT_FALSE(f.MacCheck->isEnabled());  // until the first run ends
   EXPECT_EQ(U(f.LogText()), kHelp);
-  EXPECT_EQ(f.focusWidget(), f.EditSource);
+  EXPECT_EQ(f.focusWidget(), f.SourceEdit);
   EXPECT_TRUE(MessageBox::History().empty());
 
   // Later activations change nothing the user has typed.
-  f.EditSource->setText("/elsewhere/");
+  f.SourceEdit->setText("/elsewhere/");
   QEvent again(QEvent::WindowActivate);
   QCoreApplication::sendEvent(&f, &again);
-  EXPECT_EQ(Text(f.EditSource), "/elsewhere/");
+  EXPECT_EQ(Text(f.SourceEdit), "/elsewhere/");
   EXPECT_EQ(U(f.LogText()), kHelp);
 }
 
@@ -100,8 +100,8 @@ TEST_F(MainWindow, MissingHelpTextIsReportedAfterTheSettingsAreLoaded) {
   const auto& box = MessageBox::History()[0];
   EXPECT_EQ(box.caption, ui::ApplicationTitle());
   EXPECT_EQ(Utf8(box.text), "Cannot open file " + U(home.Root()) + "lingsite.txt");
-  EXPECT_EQ(Text(Form1().EditSource), "c:/source/");
-  EXPECT_EQ(Form1().LogText(), "\r\n");  // the log keeps its one empty line
+  EXPECT_EQ(Text(Main().SourceEdit), "c:/source/");
+  EXPECT_EQ(Main().LogText(), "\r\n");  // the log keeps its one empty line
 }
 
 TEST_F(MainWindow, FolderFieldsAreNormalisedAsTheUserTypes) {
@@ -126,8 +126,8 @@ TEST_F(MainWindow, FolderFieldsAreNormalisedAsTheUserTypes) {
        },
        ""},
   };
-  for (QLineEdit* edit : {Form1().EditSource, Form1().EditDest}) {
-    const Bytes& dir = edit == Form1().EditSource ? st.SourceDir : st.DestDir;
+  for (QLineEdit* edit : {Main().SourceEdit, Main().DestEdit}) {
+    const Bytes& dir = edit == Main().SourceEdit ? st.SourceDir : st.DestDir;
     for (const Case& c : cases) {
       edit->setText(c.start);
       c.keys(edit);
@@ -136,7 +136,7 @@ TEST_F(MainWindow, FolderFieldsAreNormalisedAsTheUserTypes) {
     }
   }
   // Start page and sequence fields are taken as typed.
-  Form1().EditStartPage->setText("D:/Site/X.HTM");
+  Main().StartPageEdit->setText("D:/Site/X.HTM");
   EXPECT_EQ(st.StartPage, "D:/Site/X.HTM");
 }
 
@@ -144,14 +144,14 @@ TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
   Start();
   PointAtSite();
   FileDialog::QueueAnswer(std::nullopt);  // cancelled: nothing changes
-  QTest::mouseClick(Form1().BitBtnStartPage, Qt::LeftButton);
+  QTest::mouseClick(Main().StartPageButton, Qt::LeftButton);
   EXPECT_EQ(st.StartPage, home.Root() + "site/start.htm");
 
   home.Write("site/Sub/Index.HTM", "");
   FileDialog::QueueAnswer(ui::FromCp(home.Root() + "site/Sub/../Sub/Index.HTM"));
-  QTest::mouseClick(Form1().BitBtnStartPage, Qt::LeftButton);
+  QTest::mouseClick(Main().StartPageButton, Qt::LeftButton);
   const Bytes expected = cp1251::Lower(home.Root() + "site/sub/index.htm");
-  EXPECT_EQ(ui::ToCp(Form1().EditStartPage->text()), expected);
+  EXPECT_EQ(ui::ToCp(Main().StartPageEdit->text()), expected);
   EXPECT_EQ(st.StartPage, expected);
 
   ASSERT_EQ(FileDialog::History().size(), 2u);
@@ -166,34 +166,34 @@ TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
 
 TEST_F(MainWindow, FolderChooserFillsTheFieldOnlyWhenAccepted) {
   Start();
-  Form1().EditDest->setText("/before/");
+  Main().DestEdit->setText("/before/");
   std::string caption;
   WhenModal([&](QWidget* modal) {
     caption = Utf8(modal->windowTitle());
-    QTest::mouseClick(Windows().form2.BitBtn2, Qt::LeftButton);  // "Отказ"
+    QTest::mouseClick(Windows().folder_dialog.CancelButton, Qt::LeftButton);  // "Отказ"
   });
-  QTest::mouseClick(Form1().BitBtnDest, Qt::LeftButton);
+  QTest::mouseClick(Main().DestFolderButton, Qt::LeftButton);
   EXPECT_EQ(caption, " Целевой каталог");
-  EXPECT_EQ(Text(Form1().EditDest), "/before/");
+  EXPECT_EQ(Text(Main().DestEdit), "/before/");
 
   WhenModal([&](QWidget* modal) {
     caption = Utf8(modal->windowTitle());
-    QTest::mouseClick(Windows().form2.BitBtn1, Qt::LeftButton);  // "Принять"
+    QTest::mouseClick(Windows().folder_dialog.ChooseButton, Qt::LeftButton);  // "Принять"
   });
-  QTest::mouseClick(Form1().BitBtnSource, Qt::LeftButton);
+  QTest::mouseClick(Main().SourceFolderButton, Qt::LeftButton);
   EXPECT_EQ(caption, " Исходный каталог");
-  const Bytes folder = ui::ToCp(Windows().form2.CurrentFolder());
+  const Bytes folder = ui::ToCp(Windows().folder_dialog.CurrentFolder());
   EXPECT_EQ(st.SourceDir, cp1251::Lower(folder == "/" ? folder : folder + "/"));
-  EXPECT_EQ(ui::ToCp(Form1().EditSource->text()), st.SourceDir);
+  EXPECT_EQ(ui::ToCp(Main().SourceEdit->text()), st.SourceDir);
 }
 
 TEST_F(MainWindow, SequenceButtonSavesThenEditsOrFirstPicksTheFile) {
   Start();
   const std::string root = U(home.Root());
   // A missing file and a cancelled pick: only the settings are saved.
-  Form1().EditSeq->setText(QString::fromStdString(root + "missing.seq"));
+  Main().SequenceEdit->setText(QString::fromStdString(root + "missing.seq"));
   FileDialog::QueueAnswer(std::nullopt);
-  QTest::mouseClick(Form1().BitBtnSeq, Qt::LeftButton);
+  QTest::mouseClick(Main().SequenceButton, Qt::LeftButton);
   EXPECT_NE(IniText().find("TranslateSeq=" + root + "missing.seq"), std::string::npos);
   ASSERT_EQ(FileDialog::History().size(), 1u);
   EXPECT_EQ(Utf8(FileDialog::History()[0].title),
@@ -209,12 +209,12 @@ TEST_F(MainWindow, SequenceButtonSavesThenEditsOrFirstPicksTheFile) {
   QWidget* opened = nullptr;
   WhenModal([&](QWidget* modal) {
     opened = modal;
-    EXPECT_EQ(Utf8(Windows().form6.MemoSeq->toPlainText()), "rem picked");
+    EXPECT_EQ(Utf8(Windows().sequence_editor.SequenceText->toPlainText()), "rem picked");
     modal->close();
   });
-  QTest::mouseClick(Form1().BitBtnSeq, Qt::LeftButton);
-  EXPECT_EQ(opened, &Windows().form6);
-  EXPECT_EQ(Text(Form1().EditSeq), root + "picked.seq");
+  QTest::mouseClick(Main().SequenceButton, Qt::LeftButton);
+  EXPECT_EQ(opened, &Windows().sequence_editor);
+  EXPECT_EQ(Text(Main().SequenceEdit), root + "picked.seq");
   EXPECT_NE(IniText().find("TranslateSeq=" + root + "picked.seq"), std::string::npos);
 
   // An existing file: straight to the editor, no file dialog.
@@ -223,70 +223,70 @@ TEST_F(MainWindow, SequenceButtonSavesThenEditsOrFirstPicksTheFile) {
     opened = modal;
     modal->close();
   });
-  QTest::mouseClick(Form1().BitBtnSeq, Qt::LeftButton);
-  EXPECT_EQ(opened, &Windows().form6);
+  QTest::mouseClick(Main().SequenceButton, Qt::LeftButton);
+  EXPECT_EQ(opened, &Windows().sequence_editor);
   EXPECT_EQ(FileDialog::History().size(), 2u);
 }
 
 TEST_F(MainWindow, ControlsAreLockedDuringARunAndReleasedAfter) {
   Start();
   PointAtSite();
-  ui::TForm1& f = Form1();
-  std::vector<QWidget*> locked = {f.BitBtnStartPage, f.BitBtnSeq, f.StartCreate, f.BitBtnSource,
-                                  f.BitBtnDest, f.BitBtnHTM, f.BitBtnRepl, f.CheckBoxTranslate,
-                                  f.CheckBoxKOI8, f.CheckBoxMacintosh};
-  std::vector<QLineEdit*> edits = {f.EditSource, f.EditDest, f.EditStartPage, f.EditSeq};
+  ui::MainWindow& f = Main();
+  std::vector<QWidget*> locked = {f.StartPageButton, f.SequenceButton, f.CreateButton, f.SourceFolderButton,
+                                  f.DestFolderButton, f.ExtensionsButton, f.ReplacementsButton, f.TranslateCheck,
+                                  f.Koi8Check, f.MacCheck};
+  std::vector<QLineEdit*> edits = {f.SourceEdit, f.DestEdit, f.StartPageEdit, f.SequenceEdit};
   bool seen = false;
   AtFirstCopy([&] {
     seen = true;
     for (QWidget* w : locked) EXPECT_FALSE(w->isEnabled()) << Utf8(w->toolTip());
     for (QLineEdit* e : edits) EXPECT_TRUE(e->isReadOnly()) << Utf8(e->toolTip());
-    EXPECT_TRUE(f.BitBtnHelp->isEnabled());
-    EXPECT_TRUE(f.BitBtnExit->isEnabled());
+    EXPECT_TRUE(f.HelpButton->isEnabled());
+    EXPECT_TRUE(f.ExitButton->isEnabled());
     EXPECT_FALSE(LogIsAqua());
   });
-  QTest::mouseClick(f.StartCreate, Qt::LeftButton);
+  QTest::mouseClick(f.CreateButton, Qt::LeftButton);
   EXPECT_TRUE(seen);
   for (QWidget* w : locked) EXPECT_TRUE(w->isEnabled()) << Utf8(w->toolTip());
   for (QLineEdit* e : edits) EXPECT_FALSE(e->isReadOnly()) << Utf8(e->toolTip());
   EXPECT_TRUE(LogIsAqua());
   EXPECT_TRUE(home.Exists("out/trans.txt"));
-  EXPECT_EQ(Utf8(f.LabelAction->text()), "3 этап. Перевод гипертекстовых файлов... ESC-прервать");
+  EXPECT_EQ(Utf8(f.StageLabel->text()), "3 этап. Перевод гипертекстовых файлов... ESC-прервать");
 }
 
 TEST_F(MainWindow, EscDuringARunStopsItInTheCopyStage) {
   Start();
   PointAtSite();
   AtFirstCopy([this] { PressEscLater(); });
-  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);
+  QTest::mouseClick(Main().CreateButton, Qt::LeftButton);
   EXPECT_TRUE(home.Exists("out/replace.txt"));  // written after a stop in stage 1
   EXPECT_FALSE(home.Exists("out/hyper.txt"));
   EXPECT_FALSE(home.Exists("out/LogFile.txt"));
   EXPECT_FALSE(home.Exists("out/IMG/logo.gif"));  // the walk ended early
   EXPECT_FALSE(st.StopFlag);
-  EXPECT_TRUE(Form1().StartCreate->isEnabled());
+  EXPECT_TRUE(Main().CreateButton->isEnabled());
   EXPECT_TRUE(LogIsAqua());
 }
 
 TEST_F(MainWindow, EscWhileIdleStopsTheNextRunAtOnce) {
   Start();
   PointAtSite();
-  QTest::keyClick(Form1().EditSource, Qt::Key_Escape);
+  QTest::keyClick(Main().SourceEdit, Qt::Key_Escape);
   EXPECT_TRUE(st.StopFlag);
   EXPECT_TRUE(LogIsAqua());
-  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);
+  QTest::mouseClick(Main().CreateButton, Qt::LeftButton);
   EXPECT_FALSE(home.Exists("out"));  // nothing copied, no list written
   EXPECT_FALSE(st.StopFlag);
-  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);  // the next press runs normally
+  QTest::mouseClick(Main().CreateButton, Qt::LeftButton);  // the next press runs normally
   EXPECT_TRUE(home.Exists("out/trans.txt"));
 }
 
 TEST_F(MainWindow, CloseRequestAsksAndSavesTheSettingsEitherWay) {
   Start();
-  Form1().EditSource->setText("/kept");
+  Main().SourceEdit->setText("/kept");
   MessageBox::QueueAnswer(Answer::Cancel);
-  QTest::mouseClick(Form1().BitBtnExit, Qt::LeftButton);
-  EXPECT_TRUE(Form1().isVisible());
+  QTest::mouseClick(Main().ExitButton, Qt::LeftButton);
+  EXPECT_TRUE(Main().isVisible());
   EXPECT_FALSE(st.StopFlag);
   ASSERT_EQ(MessageBox::History().size(), 1u);
   EXPECT_EQ(MessageBox::History()[0].kind, MsgKind::ConfirmOkCancel);
@@ -294,16 +294,16 @@ TEST_F(MainWindow, CloseRequestAsksAndSavesTheSettingsEitherWay) {
   EXPECT_NE(IniText().find("Source=/kept/"), std::string::npos) << IniText();
 
   MessageBox::QueueAnswer(Answer::Ok);
-  Form1().close();
-  EXPECT_FALSE(Form1().isVisible());
+  Main().close();
+  EXPECT_FALSE(Main().isVisible());
   EXPECT_EQ(MessageBox::History().size(), 2u);
 }
 
 TEST_F(MainWindow, UnwritableSettingsKeepTheWindowOpenWithoutAsking) {
   home.MakeDir("lingsite.ini");  // a folder in the settings file's place
   Start();
-  Form1().close();
-  EXPECT_TRUE(Form1().isVisible());
+  Main().close();
+  EXPECT_TRUE(Main().isVisible());
   EXPECT_FALSE(st.StopFlag);
   ASSERT_EQ(MessageBox::History().size(), 1u);
   EXPECT_EQ(MessageBox::History()[0].caption, ui::ApplicationTitle());
@@ -315,10 +315,10 @@ TEST_F(MainWindow, ExitDuringARunStopsItAndCloses) {
   PointAtSite();
   AtFirstCopy([this] {
     MessageBox::QueueAnswer(Answer::Ok);
-    QTest::mouseClick(Form1().BitBtnExit, Qt::LeftButton);
+    QTest::mouseClick(Main().ExitButton, Qt::LeftButton);
   });
-  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);
-  EXPECT_FALSE(Form1().isVisible());
+  QTest::mouseClick(Main().CreateButton, Qt::LeftButton);
+  EXPECT_FALSE(Main().isVisible());
   EXPECT_TRUE(home.Exists("out/replace.txt"));
   EXPECT_FALSE(home.Exists("out/hyper.txt"));
 }
@@ -357,7 +357,7 @@ TEST_F(MainWindow, ARunFromTheWindowWritesWhatTheCommandLineProgramWrites) {
   fs::rename(home.Path() / "out", home.Path() / "out-batch");
 
   Start();
-  QTest::mouseClick(Form1().StartCreate, Qt::LeftButton);
+  QTest::mouseClick(Main().CreateButton, Qt::LeftButton);
   EXPECT_TRUE(MessageBox::History().empty());
 
   auto window_tree = TreeOf(home.Path() / "out");

@@ -26,9 +26,9 @@ ProgramTest::~ProgramTest() {
 
 void ProgramTest::Start() {
   program_ = std::make_unique<ui::Program>(st);
-  program_->form1.SetPacing(false);
-  program_->form1.show();
-  program_->form1.activateWindow();
+  program_->main_window.SetPacing(false);
+  program_->main_window.show();
+  program_->main_window.activateWindow();
   QApplication::processEvents();
 }
 

@@ -22,8 +22,8 @@ class ProgramTest : public ::testing::Test {
   // Makes the windows (after the test has put its files in place), shows
   // the main window and gives it the focus.
   void Start();
-  ui::TForm1& Form1() { return program_->form1; }
-  ui::TForm4& Form4() { return program_->form4; }
+  ui::MainWindow& Main() { return program_->main_window; }
+  ui::ReplacementTableWindow& ReplacementTable() { return program_->replacement_window; }
   ui::Program& Windows() { return *program_; }
 
   // The program folder's settings file, written as given (UTF-8 in, CR LF
