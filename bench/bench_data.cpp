@@ -4,7 +4,6 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
-#include "driver/driver.h"
 #include "state/paths.h"
 
 namespace ls::bench {
@@ -87,10 +86,10 @@ Bytes Words(std::mt19937& rng, size_t n) {
   return out;
 }
 
-size_t NameRows(const RunState& st) { return st.MarkupSrc.size() - std::size(kUserRows) - 1; }
+size_t NameRows(const RunState& st) { return st.Markup.Size() - std::size(kUserRows) - 1; }
 
 Bytes LinkTo(const RunState& st, std::mt19937& rng) {
-  return Cat("<a href=\"", Pick(rng, 3) == 0 ? "../docs/" : "", Spelled(st.MarkupSrc[Pick(rng, NameRows(st))], rng),
+  return Cat("<a href=\"", Pick(rng, 3) == 0 ? "../docs/" : "", Spelled(st.Markup[Pick(rng, NameRows(st))].src, rng),
              "\">", Words(rng, 1 + Pick(rng, 3)), "</a>");
 }
 
@@ -119,24 +118,12 @@ BytesList PageNames(size_t count) {
 }
 
 void FillTable(RunState& st, const BytesList& names) {
-  for (BytesList* l : {&st.MarkupSrc, &st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac}) l->clear();
-  for (const Bytes& name : names) {
-    st.MarkupSrc.push_back(name);
-    st.MarkupTrn.push_back(InsertSuffix(name, st.AddT));
-    st.MarkupKoi.push_back(InsertSuffix(name, st.AddK));
-    st.MarkupMac.push_back(InsertSuffix(name, st.AddM));
-  }
-  for (const UserRow& r : kUserRows) {
-    st.MarkupSrc.push_back(Cp(r.src));
-    st.MarkupTrn.push_back(Cp(r.trn));
-    st.MarkupKoi.push_back(Cp(r.koi));
-    st.MarkupMac.push_back(Cp(r.mac));
-  }
-  st.MarkupSrc.push_back(Footer());
-  st.MarkupTrn.push_back("<div class=\"footer\">All rights reserved.</div>");
-  st.MarkupKoi.push_back(Footer());
-  st.MarkupMac.push_back(Footer());
-  CompleteTable(st);
+  st.Markup.Clear();
+  for (const Bytes& name : names)
+    st.Markup.Add(name, InsertSuffix(name, st.AddT), InsertSuffix(name, st.AddK), InsertSuffix(name, st.AddM));
+  for (const UserRow& r : kUserRows) st.Markup.Add(Cp(r.src), Cp(r.trn), Cp(r.koi), Cp(r.mac));
+  st.Markup.Add(Footer(), "<div class=\"footer\">All rights reserved.</div>", Footer(), Footer());
+  st.Markup.Complete();
 }
 
 Bytes LinkList(const RunState& st, size_t links, std::mt19937& rng) {
@@ -181,7 +168,7 @@ Bytes SitePage(const RunState& st, size_t size, std::mt19937& rng) {
 Bytes MatchDense(const RunState& st, size_t size, std::mt19937& rng) {
   Bytes page;
   while (page.size() < size) {
-    const Bytes& src = st.MarkupSrc[Pick(rng, st.MarkupSrc.size())];
+    const Bytes& src = st.Markup[Pick(rng, st.Markup.Size())].src;
     page += Pick(rng, 2) ? cp1251::Upper(src) : src;
   }
   return page;

@@ -75,9 +75,8 @@ std::string PerlTable(const RunState& st) {
     koi += static_cast<char>(Win1251ToKoi8r(static_cast<unsigned char>(c)));
   }
   std::string text = Hex(lower) + "\n" + Hex(koi) + "\n";
-  for (size_t i = 0; i < st.MarkupSrc.size(); ++i)
-    text += Hex(st.MarkupSrc[i]) + " " + Hex(st.MarkupTrn[i]) + " " + Hex(st.MarkupKoi[i]) + " " +
-            Hex(st.MarkupMac[i]) + "\n";
+  for (const MarkupRow& r : st.Markup)
+    text += Hex(r.src) + " " + Hex(r.trn) + " " + Hex(r.koi) + " " + Hex(r.mac) + "\n";
   return text;
 }
 
@@ -194,7 +193,7 @@ int main(int argc, char** argv) {
   } cleanup{s.dir};
 
   FillTable(s.st, PageNames(970));
-  s.matcher = std::make_unique<ls::MarkupMatcher>(s.st);
+  s.matcher = std::make_unique<ls::MarkupMatcher>(s.st.Markup);
   s.win = std::make_unique<ls::MemoryWindow>(s.st);
   s.table_file = (s.dir / "table.hex").string();
   WriteBytes(s.table_file, PerlTable(s.st));
@@ -209,7 +208,7 @@ int main(int argc, char** argv) {
     WriteBytes(in.path, page);
     s.inputs.push_back(in);
   }
-  std::printf("table: %zu rows; pages of %zu MiB\n", s.st.MarkupSrc.size(), mib);
+  std::printf("table: %zu rows; pages of %zu MiB\n", s.st.Markup.Size(), mib);
   for (const Input& in : s.inputs)
     if (!SameOutputs(s, in)) return 1;
   std::printf("engine and perl outputs are byte-identical on all pages\n");

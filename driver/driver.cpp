@@ -109,14 +109,7 @@ size_t AppendUserRows(RunState& st, Window& win) {
     Bytes cell[5];
     for (int c = 1; c <= 4; ++c) cell[c] = win.GridCell(c, r);
     if (cell[1].empty() || (cell[2].empty() && cell[3].empty() && cell[4].empty())) continue;
-    if (st.MarkupSrc.size() >= static_cast<size_t>(kMaxMarkupRows)) {
-      ++overflow;
-      continue;
-    }
-    st.MarkupSrc.push_back(cell[1]);
-    st.MarkupTrn.push_back(cell[2]);
-    st.MarkupKoi.push_back(cell[3]);
-    st.MarkupMac.push_back(cell[4]);
+    if (!st.Markup.Add(cell[1], cell[2], cell[3], cell[4])) ++overflow;
   }
   return overflow;
 }
@@ -150,8 +143,8 @@ void EndOfRun(RunState& st, Window& win) {
 RunOutcome RunStages(RunState& st, Window& win) {
   win.SetControlsLocked(true);
   win.SetStageLine(Bytes("1 этап. Копирование всех файлов в выбранный каталог... ESC-прервать"_w));
-  for (BytesList* l : {&st.MarkupSrc, &st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac, &st.TransList})
-    l->clear();
+  st.Markup.Clear();
+  st.TransList.clear();
   st.HtmCount = 0;
   st.TargetTotal = 0;
   if (st.StopFlag) return RunOutcome::Stopped;
@@ -169,16 +162,16 @@ RunOutcome RunStages(RunState& st, Window& win) {
                                          (win.Ticked(Variant::Mac) ? h : 0));
   const size_t overflow = pass.overflow + AppendUserRows(st, win);
   if (overflow > 0) {
-    Warn(win, TooManyRowsText(st.MarkupSrc.size() + overflow));
+    Warn(win, TooManyRowsText(st.Markup.Size() + overflow));
     return RunOutcome::Refused;
   }
-  CompleteTable(st);
-  SaveReplaceFile(st);
+  st.Markup.Complete();
+  st.Markup.Save(st.Fs, st.DestDir);
   if (st.StopFlag) return RunOutcome::Stopped;
 
   win.SetStageLine(Bytes("2 этап. Замена строк в гипертекстовых файлах... ESC-прервать"_w));
   st.Fs.WriteFile(st.DestDir + "hyper.txt", JoinList(pass.extensions));
-  st.Fs.WriteFile(st.DestDir + "markups.txt", JoinList(st.MarkupSrc));
+  st.Fs.WriteFile(st.DestDir + "markups.txt", JoinList(st.Markup.Sources()));
   st.TargetDone = 0;
   win.AppendLog("  ");
   win.AppendLog(Bytes("=== Создание гипертекстовых файлов сторонних языков ==="_w));
@@ -193,25 +186,6 @@ RunOutcome RunStages(RunState& st, Window& win) {
 }
 
 }  // namespace
-
-void CompleteTable(RunState& st) {
-  for (size_t i = 0; i < st.MarkupSrc.size(); ++i) {
-    st.MarkupSrc[i] = cp1251::Lower(st.MarkupSrc[i]);
-    st.LenSrc[i] = static_cast<int32_t>(st.MarkupSrc[i].size());
-    st.LenTrn[i] = static_cast<int32_t>(st.MarkupTrn[i].size());
-    st.LenKoi[i] = static_cast<int32_t>(st.MarkupKoi[i].size());
-    st.LenMac[i] = static_cast<int32_t>(st.MarkupMac[i].size());
-  }
-}
-
-void SaveReplaceFile(RunState& st) {
-  BytesList lines;
-  lines.reserve(st.MarkupSrc.size());
-  for (size_t i = 0; i < st.MarkupSrc.size(); ++i)
-    lines.push_back(
-        Cat(st.MarkupSrc[i], "||", st.MarkupTrn[i], "|", st.MarkupKoi[i], "|", st.MarkupMac[i]));
-  st.Fs.WriteFile(st.DestDir + "replace.txt", JoinList(lines));
-}
 
 RunOutcome StartCreateClick(RunState& st, Window& win) {
   st.Fs.ForgetNames();  // other programs may have changed the trees since

@@ -16,11 +16,4 @@ enum class RunOutcome {
 // are released and the log turns aqua first.
 RunOutcome StartCreateClick(RunState& st, Window& win);
 
-// Lower-cases the sources and fills the length arrays, once the table is
-// complete.
-void CompleteTable(RunState& st);
-
-// Writes "replace.txt" from the markup table.
-void SaveReplaceFile(RunState& st);
-
 }  // namespace ls

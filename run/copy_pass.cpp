@@ -9,14 +9,9 @@ namespace {
 
 void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
   if (!pass.names.insert(name).second) return;  // the name has its row
-  if (st.MarkupSrc.size() >= static_cast<size_t>(kMaxMarkupRows)) {
+  if (!st.Markup.Add(name, InsertSuffix(name, st.AddT), InsertSuffix(name, st.AddK),
+                     InsertSuffix(name, st.AddM)))
     ++pass.overflow;
-    return;
-  }
-  st.MarkupSrc.push_back(name);
-  st.MarkupTrn.push_back(InsertSuffix(name, st.AddT));
-  st.MarkupKoi.push_back(InsertSuffix(name, st.AddK));
-  st.MarkupMac.push_back(InsertSuffix(name, st.AddM));
 }
 
 }  // namespace

@@ -33,22 +33,22 @@ Bytes Cut(const Bytes& s, int32_t len) {
 
 }  // namespace
 
-MarkupMatcher::MarkupMatcher(const RunState& st) {
+MarkupMatcher::MarkupMatcher(const MarkupTable& table) {
   for (int c = 0; c < 256; ++c) lower_[static_cast<size_t>(c)] = cp1251::Lower(static_cast<unsigned char>(c));
-  const size_t rows = std::min({st.MarkupSrc.size(), st.MarkupTrn.size(), st.MarkupKoi.size(),
-                                st.MarkupMac.size(), static_cast<size_t>(kMaxMarkupRows)});
-  const BytesList* columns[3] = {&st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac};
-  const std::array<int32_t, kMaxMarkupRows>* lengths[3] = {&st.LenTrn, &st.LenKoi, &st.LenMac};
-  sources_.assign(st.MarkupSrc.begin(), st.MarkupSrc.begin() + static_cast<std::ptrdiff_t>(rows));
+  // Every source first: the keys point into them.
+  for (const MarkupRow& row : table) sources_.push_back(row.src);
   Keys keys;
-  for (size_t i = 0; i < rows; ++i) {
-    const int32_t len = st.LenSrc[i];
+  for (size_t i = 0; i < table.Size(); ++i) {
+    const MarkupRow& row = table[i];
+    const Bytes* columns[3] = {&row.trn, &row.koi, &row.mac};
+    const int32_t lengths[3] = {row.len_trn, row.len_koi, row.len_mac};
+    const int32_t len = row.len_src;
     const bool usable = len > 0 && static_cast<size_t>(len) <= kMarkupWindow &&
                         static_cast<size_t>(len) <= sources_[i].size();
     match_len_.push_back(usable ? static_cast<size_t>(len) : 0);
     if (usable) keys.emplace_back(BytesView(sources_[i]).substr(0, match_len_[i]), static_cast<int32_t>(i));
     for (size_t v = 0; v < 3; ++v) {
-      replacements_[v].push_back(Cut((*columns[v])[i], (*lengths[v])[i]));
+      replacements_[v].push_back(Cut(*columns[v], lengths[v]));
       status_tails_[v].push_back(usable ? Cat(" символы "_w, cp1251::Upper(sources_[i]), " заменены на "_w,
                                               cp1251::Upper(replacements_[v][i]))
                                         : Bytes());

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
-#include "state/run_state.h"
+#include "state/markup_table.h"
 
 namespace ls {
 
@@ -23,10 +23,10 @@ using RowMask = std::vector<char>;
 
 class MarkupMatcher {
  public:
-  // Reads rows 0 to min(row count, 1001) - 1. A row takes part when its
-  // LenSrc is 1 to 255 and no more than its source holds; the first LenSrc
-  // bytes are what it matches. Replacements are cut to their Len entry.
-  explicit MarkupMatcher(const RunState& st);
+  // A row takes part when its source length is 1 to 255 and no more than
+  // its source holds; the first that many bytes are what it matches.
+  // Replacements are cut to their lengths.
+  explicit MarkupMatcher(const MarkupTable& table);
 
   size_t Rows() const { return sources_.size(); }
 

@@ -18,7 +18,7 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const Bytes&
 }
 
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
-  ReplacePassState pass{extensions, MarkupMatcher(st)};
+  ReplacePassState pass{extensions, MarkupMatcher(st.Markup)};
   // Stage 1 has already logged the names it had to pass over.
   WalkTree(st, st.SourceDir, [&](const Bytes& p) { ReplacePass(st, win, pass, p); });
 }

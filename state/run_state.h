@@ -2,16 +2,15 @@
 // The one set of variables through which the window, the settings, the
 // dialogs and the three stages of a run share their data. The programs make
 // exactly one; tests make their own.
-#include <array>
 #include <cstdint>
 
 #include "platform/bytes.h"
 #include "platform/fs.h"
+#include "state/markup_table.h"
 
 namespace ls {
 
-constexpr int kMaxMarkupRows = 1001;  // rows 0..1000 of the length arrays
-constexpr int kUserRows = 30;         // data rows of the replacement table
+constexpr int kUserRows = 30;  // data rows of the replacement table
 
 struct RunState {
   Bytes SourceDir;  // lower case, trailing separator, or empty
@@ -27,9 +26,7 @@ struct RunState {
   uint16_t TargetDone = 0;
   int32_t RepCount = 0;
 
-  // The markup table: four parallel columns and their byte lengths.
-  BytesList MarkupSrc, MarkupTrn, MarkupKoi, MarkupMac;
-  std::array<int32_t, kMaxMarkupRows> LenSrc{}, LenTrn{}, LenKoi{}, LenMac{};
+  MarkupTable Markup;
 
   BytesList TransList;
   BytesList DirList;

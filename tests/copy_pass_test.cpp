@@ -46,10 +46,10 @@ TEST(CopyPass, CopiesTheTreeWithUpperFoldersAndLowerFiles) {
   // Two INDEX.HTM in two folders: both counted, one row; file names give
   // rows in walk order.
   EXPECT_EQ(f.st.HtmCount, 5);
-  EXPECT_EQ(f.st.MarkupSrc, (BytesList{"INDEX.HTM", "PAGE.HTM", "START.HTM", W("ОБЗОР.HTM")}));
-  EXPECT_EQ(f.st.MarkupTrn[0], "INDEX_t.HTM");
-  EXPECT_EQ(f.st.MarkupKoi[1], "PAGE_k.HTM");
-  EXPECT_EQ(f.st.MarkupMac[3], W("ОБЗОР_m.HTM"));
+  EXPECT_EQ(f.st.Markup.Sources(), (BytesList{"INDEX.HTM", "PAGE.HTM", "START.HTM", W("ОБЗОР.HTM")}));
+  EXPECT_EQ(f.st.Markup[0].trn, "INDEX_t.HTM");
+  EXPECT_EQ(f.st.Markup[1].koi, "PAGE_k.HTM");
+  EXPECT_EQ(f.st.Markup[3].mac, W("ОБЗОР_m.HTM"));
 }
 
 TEST(CopyPass, LogsAndShowsEachCopy) {
@@ -106,7 +106,7 @@ TEST(CopyPass, NamesBeyondTheTableAreCountedNotStored) {
   for (int i = 0; i < kMaxMarkupRows + 2; ++i) f.tree.Write("src/p" + std::to_string(i) + ".htm", "");
   CopyPassState pass;
   Stage1(f, pass);
-  EXPECT_EQ(f.st.MarkupSrc.size(), static_cast<size_t>(kMaxMarkupRows));
+  EXPECT_EQ(f.st.Markup.Size(), static_cast<size_t>(kMaxMarkupRows));
   EXPECT_EQ(pass.overflow, 3u);  // 1003 pages and start.htm
   EXPECT_EQ(f.st.HtmCount, kMaxMarkupRows + 3);
 }

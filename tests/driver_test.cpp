@@ -20,6 +20,12 @@ bool Has(const std::vector<std::string>& log, const std::string& line) {
   return std::find(log.begin(), log.end(), line) != log.end();
 }
 
+BytesList Column(const MarkupTable& table, Bytes MarkupRow::*cell) {
+  BytesList out;
+  for (const MarkupRow& row : table) out.push_back(row.*cell);
+  return out;
+}
+
 TEST(Driver, NormalisesBothFolderFields) {
   RunFixture f;
   f.win.SetEditText(Edit::Source, f.tree.Root() + "SRC");
@@ -128,9 +134,9 @@ TEST(Driver, RunListsHoldTheTableTheExtensionsAndTheSources) {
                 W("привет") + "|||Hi|\r\n");
   EXPECT_EQ(f.tree.Read("dst/hyper.txt"), "htm\r\nhtml\r\n");
   EXPECT_EQ(f.tree.Read("dst/markups.txt"), "page.htm\r\nindex.html\r\nstart.htm\r\n" + W("привет") + "\r\n");
-  EXPECT_EQ(f.st.LenSrc[3], 6);
-  EXPECT_EQ(f.st.LenKoi[3], 2);
-  EXPECT_EQ(f.st.LenTrn[3], 0);
+  EXPECT_EQ(f.st.Markup[3].len_src, 6);
+  EXPECT_EQ(f.st.Markup[3].len_koi, 2);
+  EXPECT_EQ(f.st.Markup[3].len_trn, 0);
   // The log file is saved at the end of stage 2, before stage 3 logs more.
   const Bytes logfile = f.tree.Read("dst/LogFile.txt");
   EXPECT_EQ(f.win.LogText().substr(0, logfile.size()), logfile);
@@ -157,9 +163,9 @@ TEST(Driver, TakesExactlyTheValidUserRows) {
   }
   f.st.RepCount = 1;  // not consulted by a run
   EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  EXPECT_EQ(f.st.MarkupSrc, (BytesList{"start.htm", "b", " ", "last"}));
-  EXPECT_EQ(f.st.MarkupMac, (BytesList{"START_m.HTM", "m", "", ""}));
-  EXPECT_EQ(f.st.MarkupKoi, (BytesList{"START_k.HTM", "", " ", ""}));
+  EXPECT_EQ(Column(f.st.Markup, &MarkupRow::src), (BytesList{"start.htm", "b", " ", "last"}));
+  EXPECT_EQ(Column(f.st.Markup, &MarkupRow::mac), (BytesList{"START_m.HTM", "m", "", ""}));
+  EXPECT_EQ(Column(f.st.Markup, &MarkupRow::koi), (BytesList{"START_k.HTM", "", " ", ""}));
 }
 
 TEST(Driver, TargetTotalCountsTickedVariants) {
@@ -183,7 +189,7 @@ TEST(Driver, TooManyRowsStopAfterTheCopyWithAWarning) {
   EXPECT_EQ(U(f.win.Messages()[0].text),
             "Извините, таблица замены содержит 1003 строк,\r\nа допускается не более 1001.\r\n\r\n"
             "Файлы сторонних языков не создаются.\r\n");
-  EXPECT_EQ(f.st.MarkupSrc.size(), static_cast<size_t>(kMaxMarkupRows));
+  EXPECT_EQ(f.st.Markup.Size(), static_cast<size_t>(kMaxMarkupRows));
   EXPECT_TRUE(f.tree.Exists("dst/p0.htm"));
   for (const char* list : {"dst/replace.txt", "dst/hyper.txt", "dst/LogFile.txt"})
     EXPECT_FALSE(f.tree.Exists(list)) << list;

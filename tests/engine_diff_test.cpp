@@ -16,7 +16,6 @@ namespace {
 
 using test::LoopCase;
 using test::LoopResult;
-using test::MarkupRow;
 
 // Tables and pages over a small alphabet of case pairs (Latin, Cyrillic,
 // Ё/ё, Ђ/ђ) so that rows overlap and match often.

@@ -13,7 +13,6 @@
 namespace ls {
 namespace {
 
-using test::MarkupRow;
 using test::W;
 
 TEST(Koi8r, ConvertsTheSixtyFourLettersAndNothingElse) {
@@ -64,7 +63,7 @@ class Engine : public ::testing::Test {
   }
   std::array<Bytes, 3> RunOnSource(const std::vector<MarkupRow>& rows) {
     test::SetMarkupTable(st, rows);
-    MarkupMatcher matcher(st);
+    MarkupMatcher matcher(st.Markup);
     FileCopyAndReplaceMarkup(st, win, matcher, Src(), Target(0), Target(1), Target(2));
     std::array<Bytes, 3> out;
     for (size_t v = 0; v < 3; ++v)
@@ -260,7 +259,7 @@ TEST(EngineLargePage, HandlesPagesOver2GiB) {
   RunState st;
   MemoryWindow win(st);
   test::SetMarkupTable(st, {{"aa", "B", "", ""}});
-  MarkupMatcher matcher(st);
+  MarkupMatcher matcher(st.Markup);
   VariantTargets targets;
   targets[0] = {true, "t", &sink};
   CopyAndReplace(st, win, matcher, src, "page", targets, nullptr);

@@ -11,7 +11,6 @@
 namespace ls {
 namespace {
 
-using test::MarkupRow;
 using test::U;
 using test::W;
 

@@ -97,9 +97,9 @@ void MainWindow::StartUp() {
   activated_ = true;
   Guarded(this, [this] {
     SetHintColour();
-    for (BytesList* l : {&st_.DirList, &st_.MarkupSrc, &st_.MarkupTrn, &st_.MarkupKoi,
-                         &st_.MarkupMac, &st_.TransList})
-      l->clear();
+    st_.DirList.clear();
+    st_.Markup.Clear();
+    st_.TransList.clear();
     st_.IniName = st_.ProgramDir + "lingsite.ini";
     ReadConfig(st_, *this);
     const BytesList help = SplitLines(st_.Fs.ReadFile(st_.ProgramDir + "lingsite.txt"));

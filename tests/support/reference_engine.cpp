@@ -17,15 +17,10 @@ bool LatinCaseEqual(BytesView a, BytesView b) {
   return a.size() == b.size() && cp1251::AsciiUpper(a) == cp1251::AsciiUpper(b);
 }
 
-size_t RowCount(const RunState& st) {
-  return std::min({st.MarkupSrc.size(), st.MarkupTrn.size(), st.MarkupKoi.size(),
-                   st.MarkupMac.size(), static_cast<size_t>(kMaxMarkupRows)});
-}
-
 // Row i matches at the start of a window of r bytes.
 bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32_t r, BytesView src_path) {
-  const int32_t len = st.LenSrc[i];
-  const Bytes& src = st.MarkupSrc[i];
+  const int32_t len = st.Markup[i].len_src;
+  const Bytes& src = st.Markup[i].src;
   if (len <= 0 || len > r || static_cast<size_t>(len) > src.size()) return false;
   if (cp1251::Lower(window[0]) != static_cast<unsigned char>(src[0])) return false;
   Bytes lowered(reinterpret_cast<const char*>(window), static_cast<size_t>(len));
@@ -35,10 +30,11 @@ bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32
 }
 
 Bytes Replacement(const RunState& st, size_t v, size_t i) {
-  const BytesList* cols[3] = {&st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac};
-  const std::array<int32_t, kMaxMarkupRows>* lens[3] = {&st.LenTrn, &st.LenKoi, &st.LenMac};
-  const Bytes& rep = (*cols[v])[i];
-  const int32_t len = std::clamp<int32_t>((*lens[v])[i], 0, static_cast<int32_t>(rep.size()));
+  const MarkupRow& row = st.Markup[i];
+  const Bytes* cols[3] = {&row.trn, &row.koi, &row.mac};
+  const int32_t lens[3] = {row.len_trn, row.len_koi, row.len_mac};
+  const Bytes& rep = *cols[v];
+  const int32_t len = std::clamp<int32_t>(lens[v], 0, static_cast<int32_t>(rep.size()));
   return rep.substr(0, static_cast<size_t>(len));
 }
 
@@ -91,23 +87,15 @@ Bytes ReadAll(RunState& st, const Bytes& path) {
 }  // namespace
 
 void SetMarkupTable(RunState& st, const std::vector<MarkupRow>& rows) {
-  for (BytesList* l : {&st.MarkupSrc, &st.MarkupTrn, &st.MarkupKoi, &st.MarkupMac}) l->clear();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    st.MarkupSrc.push_back(cp1251::Lower(rows[i].src));
-    st.MarkupTrn.push_back(rows[i].trn);
-    st.MarkupKoi.push_back(rows[i].koi);
-    st.MarkupMac.push_back(rows[i].mac);
-    st.LenSrc[i] = static_cast<int32_t>(rows[i].src.size());
-    st.LenTrn[i] = static_cast<int32_t>(rows[i].trn.size());
-    st.LenKoi[i] = static_cast<int32_t>(rows[i].koi.size());
-    st.LenMac[i] = static_cast<int32_t>(rows[i].mac.size());
-  }
+  st.Markup.Clear();
+  for (const MarkupRow& r : rows) st.Markup.Add(r.src, r.trn, r.koi, r.mac);
+  st.Markup.Complete();
 }
 
 void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_path,
                        const std::array<bool, 3>& ticked, const std::array<Bytes, 3>& target_paths,
                        const std::array<Bytes*, 3>& out) {
-  const size_t rows = RowCount(st);
+  const size_t rows = st.Markup.Size();
   for (size_t p = 0;;) {
     if (p >= page.size()) return;
     unsigned char window[255];
@@ -128,11 +116,11 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
         const Bytes rep = Replacement(st, v, match);
         for (const char c : rep)
           if (out[v]) out[v]->push_back(c);
-        win.SetCurrentActionLine(Cat("В файле "_w, target_paths[v], " символы "_w, cp1251::Upper(st.MarkupSrc[match]),
+        win.SetCurrentActionLine(Cat("В файле "_w, target_paths[v], " символы "_w, cp1251::Upper(st.Markup[match].src),
                             " заменены на "_w, cp1251::Upper(rep)));
         win.Delay(50);
       }
-      p += static_cast<size_t>(st.LenSrc[match]);
+      p += static_cast<size_t>(st.Markup[match].len_src);
     } else {
       for (size_t v = 0; v < 3; ++v)
         if (ticked[v] && out[v])
@@ -185,7 +173,7 @@ LoopResult RunEngineLoop(const LoopCase& c) {
   RunState st;
   TraceWindow win(st);
   PrepareLoop(st, win, c);
-  MarkupMatcher matcher(st);
+  MarkupMatcher matcher(st.Markup);
   LoopResult r;
   ChoppedSource src(c.page, c.read_sizes);
   std::array<StringSink, 3> sinks{StringSink(r.out[0]), StringSink(r.out[1]), StringSink(r.out[2])};

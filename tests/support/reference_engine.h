@@ -12,12 +12,8 @@
 
 namespace ls::test {
 
-struct MarkupRow {
-  Bytes src, trn, koi, mac;
-};
-
-// Fills the markup table as the run driver leaves it: the sources
-// lower-cased, the four length arrays set.
+// Fills the markup table as the run driver leaves it: completed, the
+// sources lower-cased and the lengths set.
 void SetMarkupTable(RunState& st, const std::vector<MarkupRow>& rows);
 
 // The byte loop over a page held in memory. Variants that are ticked get
