@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     return ExitCode(outcome);
   } catch (const ls::PlatformError& e) {
     win.EndProgress();
-    std::fprintf(stderr, "Error: %s\n", ls::cp1251::ToUtf8(e.what()).c_str());
+    std::fprintf(stderr, "Error: %s\n", ls::cp1251::ToUtf8(e.WithCause()).c_str());
     return 3;
   }
 }

@@ -55,7 +55,7 @@ Bytes TooManyRowsText(size_t rows) {
 // Empties an existing destination when the user agrees: its files first,
 // then its folders.
 void OfferCleanUp(RunState& st, Window& win) {
-  if (!st.Fs.DirectoryExists(st.DestDir)) return;
+  if (!st.Fs.IsFolder(st.DestDir)) return;
   const Bytes d = AsciiUpper(st.DestDir);
   const Bytes question = Cat("Целевой каталог \r\n\r\n"_w, d,
                              "\r\n\r\nуже существует. Хотите очистить его\r\n"_w,
@@ -79,7 +79,7 @@ bool CheckRequest(RunState& st, Window& win) {
   win.SetEditText(Edit::Source, win.EditText(Edit::Source));
   win.SetEditText(Edit::Dest, win.EditText(Edit::Dest));
   win.SetLogColor(LogColor::White);
-  if (st.SourceDir.empty() || !st.Fs.DirectoryExists(st.SourceDir)) {
+  if (st.SourceDir.empty() || !st.Fs.IsFolder(st.SourceDir)) {
     Warn(win, MissingFolderText(st.SourceDir));
     return false;
   }

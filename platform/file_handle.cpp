@@ -46,6 +46,17 @@ ssize_t FileHandle::ReadFull(void* buf, size_t n) {
   return static_cast<ssize_t>(done);
 }
 
+std::optional<std::string> FileHandle::ReadToEnd() {
+  std::string data;
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = Read(buf, sizeof buf);
+    if (n < 0) return std::nullopt;
+    if (n == 0) return data;
+    data.append(buf, static_cast<size_t>(n));
+  }
+}
+
 bool FileHandle::WriteAll(std::string_view data) {
   while (!data.empty()) {
     const ssize_t put = ::write(fd_, data.data(), data.size());

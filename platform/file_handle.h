@@ -2,6 +2,8 @@
 // Move-only owner of an open file descriptor, closed on destruction.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -28,6 +30,9 @@ class FileHandle {
   ssize_t Read(void* buf, size_t n);
   // Reads until n bytes or the end; the count read, or -1 on error.
   ssize_t ReadFull(void* buf, size_t n);
+  // Everything from here to the end; nothing on a read error (errno tells
+  // which).
+  std::optional<std::string> ReadToEnd();
   // Writes all of data; false on error.
   bool WriteAll(std::string_view data);
 

@@ -12,11 +12,10 @@
 
 #include "platform/cp1251.h"
 #include "platform/error.h"
+#include "platform/file_mode.h"
 
 namespace ls {
 namespace {
-
-bool ReadOnlyMode(mode_t m) { return (m & 0222) == 0; }
 
 // Windows attribute word of an entry from its lstat (and, for a link, what
 // it points to).
@@ -25,10 +24,10 @@ uint32_t AttributesOf(const struct stat& lst, const struct stat* target, BytesVi
   if (S_ISLNK(lst.st_mode)) {
     if (target && S_ISDIR(target->st_mode)) return attr::kDirectory | attr::kReparsePoint;
     a = attr::kArchive;
-    if (target && ReadOnlyMode(target->st_mode)) a |= attr::kReadOnly;
+    if (target && NoWriteBits(target->st_mode)) a |= attr::kReadOnly;
   } else {
     a = S_ISDIR(lst.st_mode) ? attr::kDirectory : attr::kArchive;
-    if (ReadOnlyMode(lst.st_mode)) a |= attr::kReadOnly;
+    if (NoWriteBits(lst.st_mode)) a |= attr::kReadOnly;
   }
   if (name.size() > 1 && name[0] == '.' && name != "..") a |= attr::kHidden;
   return a;
@@ -98,7 +97,7 @@ std::string CurrentNative() {
   return cwd ? std::string(cwd.get()) : std::string(".");
 }
 
-bool IsDirNative(const std::string& p) {
+bool IsFolderNative(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -170,17 +169,10 @@ uint32_t FileSystem::Attributes(BytesView path) {
   return AttributesAt(AT_FDCWD, Native(path).c_str(), LastName(path));
 }
 
-bool FileSystem::IsFolder(BytesView path) {
-  const uint32_t a = Attributes(path);
-  return a != attr::kInvalid && (a & attr::kDirectory);
-}
-
 bool FileSystem::FileExists(BytesView path) {
   const uint32_t a = Attributes(path);
   return a != attr::kInvalid && !(a & attr::kDirectory);
 }
-
-bool FileSystem::DirectoryExists(BytesView path) { return IsFolder(path); }
 
 bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
   out.clear();
@@ -229,15 +221,15 @@ bool FileSystem::CreateFolders(BytesView path) {
     if (::mkdir(out.c_str(), 0777) == 0) names_.Added(dir, out.substr(out.rfind('/') + 1));
     else if (errno != EEXIST) failed = true;
   });
-  return !failed && IsDirNative(out);
+  return !failed && IsFolderNative(out);
 }
 
 bool FileSystem::DeleteFile(BytesView path) {
   const std::string p = Native(path);
   struct stat st;
   if (::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (!S_ISLNK(st.st_mode) && ReadOnlyMode(st.st_mode)) return false;
-  if (S_ISLNK(st.st_mode) && IsDirNative(p)) return false;  // a folder link
+  if (!S_ISLNK(st.st_mode) && NoWriteBits(st.st_mode)) return false;
+  if (S_ISLNK(st.st_mode) && IsFolderNative(p)) return false;  // a folder link
   if (::unlink(p.c_str()) != 0) return false;
   const auto [dir, name] = SplitNative(p);
   names_.Removed(dir, name);
@@ -250,10 +242,10 @@ bool FileSystem::RemoveDirectory(BytesView path) {
   if (::lstat(p.c_str(), &st) != 0) return false;
   int rc;
   if (S_ISLNK(st.st_mode)) {
-    if (!IsDirNative(p)) return false;
+    if (!IsFolderNative(p)) return false;
     rc = ::unlink(p.c_str());
   } else {
-    if (!S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode)) return false;
+    if (!S_ISDIR(st.st_mode) || NoWriteBits(st.st_mode)) return false;
     rc = ::rmdir(p.c_str());
   }
   if (rc != 0) return false;
@@ -264,15 +256,25 @@ bool FileSystem::RemoveDirectory(BytesView path) {
 }
 
 FileHandle FileSystem::OpenRead(BytesView path) {
-  if (path.empty()) return {};
+  if (path.empty()) {
+    errno = ENOENT;
+    return {};
+  }
   FileHandle f(::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;
-  if (f && (::fstat(f.Fd(), &st) != 0 || S_ISDIR(st.st_mode))) return {};
+  if (!f || ::fstat(f.Fd(), &st) != 0) return {};
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return {};
+  }
   return f;
 }
 
 FileHandle FileSystem::Create(BytesView path) {
-  if (path.empty()) return {};
+  if (path.empty()) {
+    errno = ENOENT;
+    return {};
+  }
   bool existed = false;
   const std::string p = Resolve(path, &existed);
   // A name the fresh listing lacks is new: create it exclusively and skip
@@ -281,7 +283,7 @@ FileHandle FileSystem::Create(BytesView path) {
   if (!existed) f = FileHandle(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!f) {
     struct stat st;
-    if (::stat(p.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode))) {
+    if (::stat(p.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || NoWriteBits(st.st_mode))) {
       errno = EACCES;
       return {};
     }
@@ -296,31 +298,26 @@ FileHandle FileSystem::Create(BytesView path) {
 
 void FileSystem::CopyFile(BytesView src, BytesView dst) {
   FileHandle in = OpenRead(src);
-  if (!in) throw PlatformError::CannotOpen(src);
+  if (!in) throw PlatformError::CannotOpen(src, errno);
   FileHandle out = Create(dst);
-  if (!out) throw PlatformError::CannotCreate(dst);
+  if (!out) throw PlatformError::CannotCreate(dst, errno);
   Copied r = KernelCopy(in.Fd(), out.Fd());
   if (r == Copied::kUnsupported) r = StreamCopy(in, out) ? Copied::kDone : Copied::kFailed;
-  if (r != Copied::kDone || !out.Close()) throw PlatformError::UnableToWrite(dst);
+  if (r != Copied::kDone || !out.Close()) throw PlatformError::UnableToWrite(dst, errno);
 }
 
 Bytes FileSystem::ReadFile(BytesView path) {
   FileHandle f = OpenRead(path);
-  if (!f) throw PlatformError::CannotOpen(path);
-  Bytes data;
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = f.Read(buf, sizeof buf);
-    if (n < 0) throw PlatformError::CannotOpen(path);
-    if (n == 0) return data;
-    data.append(buf, static_cast<size_t>(n));
-  }
+  if (!f) throw PlatformError::CannotOpen(path, errno);
+  std::optional<Bytes> data = f.ReadToEnd();
+  if (!data) throw PlatformError::CannotRead(path, errno);
+  return std::move(*data);
 }
 
 void FileSystem::WriteFile(BytesView path, BytesView data) {
   FileHandle f = Create(path);
-  if (!f) throw PlatformError::CannotCreate(path);
-  if (!f.WriteAll(data) || !f.Close()) throw PlatformError::UnableToWrite(path);
+  if (!f) throw PlatformError::CannotCreate(path, errno);
+  if (!f.WriteAll(data) || !f.Close()) throw PlatformError::UnableToWrite(path, errno);
 }
 
 std::string FileSystem::Canonical(BytesView path) {

@@ -19,6 +19,10 @@ constexpr uint32_t kDirectory = 0x10;
 constexpr uint32_t kArchive = 0x20;
 constexpr uint32_t kReparsePoint = 0x400;
 constexpr uint32_t kInvalid = 0xFFFFFFFF;
+
+// A folder, or a link to one: the attributes were read and the directory
+// bit is set.
+constexpr bool IsFolder(uint32_t a) { return a != kInvalid && (a & kDirectory); }
 }  // namespace attr
 
 constexpr char kSep = '/';
@@ -37,9 +41,9 @@ class FileSystem {
   std::string Native(BytesView path) { return Resolve(path, nullptr); }
 
   uint32_t Attributes(BytesView path);
-  bool IsFolder(BytesView path);  // attributes read and directory bit set
+  bool IsFolder(BytesView path) { return attr::IsFolder(Attributes(path)); }
+  // There, and not a folder.
   bool FileExists(BytesView path);
-  bool DirectoryExists(BytesView path);
 
   // Entries of a folder: "." and ".." first, then by upper-cased name, then
   // by raw name. Their attributes hold the directory, reparse-point and

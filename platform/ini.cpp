@@ -14,6 +14,7 @@
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/file_handle.h"
+#include "platform/file_mode.h"
 
 namespace ls {
 namespace {
@@ -137,21 +138,13 @@ Bytes StoreValue(BytesView text, BytesView section, BytesView key, BytesView val
   return Join(lines);
 }
 
-// The whole file, or nothing when it does not exist or cannot be read.
+// The whole file, or nothing when it does not exist or cannot be read
+// (errno tells why).
 std::optional<Bytes> ReadWhole(FileSystem& fs, BytesView path) {
   FileHandle f = fs.OpenRead(path);
   if (!f) return std::nullopt;
-  Bytes data;
-  char buf[1 << 14];
-  for (;;) {
-    const ssize_t n = f.Read(buf, sizeof buf);
-    if (n < 0) return std::nullopt;
-    if (n == 0) return data;
-    data.append(buf, static_cast<size_t>(n));
-  }
+  return f.ReadToEnd();
 }
-
-bool NoWriteBits(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
 // A new file beside the one it will replace; removed again unless it was
 // renamed over that file.
@@ -169,7 +162,10 @@ class TempFile {
       fd_ = FileHandle(::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (!fd_ && errno != EEXIST) break;
     }
-    if (!fd_) name_.clear();
+    if (!fd_) {
+      error_ = errno;
+      name_.clear();
+    }
   }
   ~TempFile() {
     if (!name_.empty()) ::unlink(name_.c_str());
@@ -177,19 +173,21 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // Writes the content with the given permissions, then moves it into place.
-  bool Replace(const std::string& target, BytesView content, const struct stat* old) {
-    if (!fd_) return false;
-    if (old && ::fchmod(fd_.Fd(), old->st_mode & 07777) != 0) return false;
-    if (!fd_.WriteAll(content) || ::fsync(fd_.Fd()) != 0 || !fd_.Close()) return false;
-    if (::rename(name_.c_str(), target.c_str()) != 0) return false;
+  // Writes the content with the given permissions, then moves it into place;
+  // 0, or the system's error number.
+  int Replace(const std::string& target, BytesView content, const struct stat* old) {
+    if (!fd_) return error_;
+    if (old && ::fchmod(fd_.Fd(), old->st_mode & 07777) != 0) return errno;
+    if (!fd_.WriteAll(content) || ::fsync(fd_.Fd()) != 0 || !fd_.Close()) return errno;
+    if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
     name_.clear();
-    return true;
+    return 0;
   }
 
  private:
   std::string name_;
   FileHandle fd_;
+  int error_ = 0;  // why no file could be made
 };
 
 // The file a write replaces: a link is followed, so that it stays a link.
@@ -205,15 +203,18 @@ std::string FolderOfNative(const std::string& path) {
 }
 
 // Replaces the file's content in one step. Read-only files and folders are
-// refused for every user, as the Windows attribute is.
-bool ReplaceContent(FileSystem& fs, BytesView path, BytesView content) {
-  if (path.empty()) return false;
+// refused for every user, as the Windows attribute is. 0, or the system's
+// error number.
+int ReplaceContent(FileSystem& fs, BytesView path, BytesView content) {
+  if (path.empty()) return ENOENT;
   const std::string target = WriteTarget(fs.Native(path));
   struct stat dir, old;
-  if (::stat(FolderOfNative(target).c_str(), &dir) != 0 || NoWriteBits(dir)) return false;
+  if (::stat(FolderOfNative(target).c_str(), &dir) != 0) return errno;
+  if (NoWriteBits(dir.st_mode)) return EACCES;
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || NoWriteBits(old) || ::access(target.c_str(), W_OK) != 0))
-    return false;
+  if (exists && S_ISDIR(old.st_mode)) return EISDIR;
+  if (exists && (!S_ISREG(old.st_mode) || NoWriteBits(old.st_mode))) return EACCES;
+  if (exists && ::access(target.c_str(), W_OK) != 0) return errno;
   TempFile tmp(target);
   return tmp.Replace(target, content, exists ? &old : nullptr);
 }
@@ -275,11 +276,12 @@ bool IniFile::ReadBool(BytesView section, BytesView key, bool def) const {
 
 void IniFile::WriteString(BytesView section, BytesView key, BytesView value) {
   const std::optional<Bytes> old = ReadWhole(fs_, path_);
+  const int read_error = errno;
   if (!old && fs_.Attributes(path_) != attr::kInvalid)
-    throw PlatformError::UnableToWrite(path_);  // there, but its lines cannot be kept
+    throw PlatformError::UnableToWrite(path_, read_error);  // there, but its lines cannot be kept
   const Bytes text = StoreValue(old.value_or(Bytes()), Trim(section), Trim(key), OneLine(value));
   if (old && *old == text) return;  // the key holds the value already: nothing to write
-  if (!ReplaceContent(fs_, path_, text)) throw PlatformError::UnableToWrite(path_);
+  if (const int error = ReplaceContent(fs_, path_, text)) throw PlatformError::UnableToWrite(path_, error);
 }
 
 void IniFile::WriteInteger(BytesView section, BytesView key, int32_t value) {

@@ -11,13 +11,6 @@ namespace {
 
 constexpr int kPaceMs = 50;  // lets each status line be seen and Esc through
 
-// A folder link counts as a folder too (it carries the directory bit), so
-// this pass never follows one out of the destination.
-bool CountsAsFolder(RunState& st, const Bytes& path) {
-  const uint32_t a = st.Fs.Attributes(path);
-  return a != attr::kInvalid && (a & attr::kDirectory);
-}
-
 void LogResult(Window& win, BytesView kind, const Bytes& shown, bool done) {
   win.AppendLog(Cat(kind, shown, done ? " успешно удален"_w : " удалить не удалось..."_w));
 }
@@ -32,7 +25,9 @@ void RemoveFolder(RunState& st, Window& win, const Bytes& path) {
 }  // namespace
 
 void DeleteFilePass(RunState& st, Window& win, const Bytes& path) {
-  if (CountsAsFolder(st, path)) return;  // left to DeleteDirectories
+  // A folder link counts as a folder too, so this pass never follows one out
+  // of the destination.
+  if (st.Fs.IsFolder(path)) return;  // left to DeleteDirectories
   const Bytes shown = cp1251::AsciiUpper(path);
   win.SetCurrentActionLine(Cat("Удаляется файл "_w, shown));
   win.Delay(kPaceMs);
@@ -40,7 +35,7 @@ void DeleteFilePass(RunState& st, Window& win, const Bytes& path) {
 }
 
 void CollectDirPass(RunState& st, const Bytes& path) {
-  if (!CountsAsFolder(st, path)) return;
+  if (!st.Fs.IsFolder(path)) return;
   if (path.empty() || IsDotEntry(path)) return;
   st.DirList.push_back(path);
 }

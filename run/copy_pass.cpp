@@ -18,7 +18,7 @@ void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
 
 void CopyPass(RunState& st, Window& win, CopyPassState& pass, const Bytes& path) {
   const uint32_t a = st.Fs.Attributes(path);
-  if (a != attr::kInvalid && (a & attr::kDirectory)) {
+  if (attr::IsFolder(a)) {
     if ((a & attr::kReparsePoint) && !IsDotEntry(path))
       win.AppendLog(Cat(path, " -> ссылка на каталог, не копируется"_w));
     return;

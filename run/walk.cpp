@@ -19,8 +19,8 @@ void WalkTree(RunState& st, const Bytes& folder, Visitor visit, Window* report) 
     }
     const Bytes path = folder + cp1251::Upper(e.name);
     visit(path);
-    const bool walk_in = e.attributes != attr::kInvalid && (e.attributes & attr::kDirectory) &&
-                         !(e.attributes & attr::kReparsePoint) && !IsDotEntry(path);
+    const bool walk_in =
+        attr::IsFolder(e.attributes) && !(e.attributes & attr::kReparsePoint) && !IsDotEntry(path);
     if (walk_in) WalkTree(st, path + kSep, visit, report);
   }
 }

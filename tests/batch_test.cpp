@@ -86,6 +86,7 @@ TEST(Batch, AnErrorEndsTheRunWithThree) {
   const auto r = RunChild(b.Args());
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_NE(r.err.find("Error: Cannot create file "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": Permission denied (errno 13)\n"), std::string::npos) << r.err;
 }
 
 TEST(Batch, OptionsPickVariantsAndExtensions) {

@@ -117,12 +117,26 @@ TEST(FileSystem, CopyFileCopiesBytesAndReportsFailures) {
     FAIL();
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot open file " + t.Root() + "MISSING");
+    EXPECT_EQ(e.ErrorNumber(), ENOENT);
   }
   try {
     fs.CopyFile(t.Root() + "SRC.BIN", t.Root() + "NO/SUCH/DIR/x");
     FAIL();
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file " + t.Root() + "NO/SUCH/DIR/x");
+    EXPECT_EQ(e.ErrorNumber(), ENOENT);
+  }
+}
+
+// The kernel lets this file be opened but not read from its start.
+TEST(FileSystem, ReadFileTellsAFailedReadFromAFailedOpen) {
+  FileSystem fs;
+  try {
+    fs.ReadFile("/proc/self/mem");
+    FAIL();
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read file /proc/self/mem");
+    EXPECT_EQ(e.WithCause(), "Cannot read file /proc/self/mem: Input/output error (errno 5)");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/sequence_editor.h"
 
+#include <cerrno>
+
 #include "platform/error.h"
 #include "state/paths.h"
 #include "ui/dialog_frame.h"
@@ -45,8 +47,8 @@ void SequenceEditor::LoadFile() {
     Bytes text;
     try {
       text = st_.Fs.ReadFile(st_.SeqName);
-    } catch (const PlatformError&) {
-      throw PlatformError::CannotOpen(FullName(st_.SeqName));
+    } catch (const PlatformError& e) {
+      throw e.ForPath(FullName(st_.SeqName));
     }
     SequenceText->setPlainText(EditorTextFromFile(text));
     FileNameLabel->setText(FromCp(st_.SeqName));
@@ -67,7 +69,7 @@ void SequenceEditor::SaveAs() {
     if (!chosen) return;
     const Bytes name = ToCp(*chosen);
     // A name Windows-1251 cannot spell would be written under another name.
-    if (FromCp(name) != *chosen) throw PlatformError::CannotCreate(name);
+    if (FromCp(name) != *chosen) throw PlatformError::CannotCreate(name, EILSEQ);
     win_.SetEditText(Edit::Seq, name);
     st_.SeqName = name;
     st_.Fs.WriteFile(name, FileTextFromEditor(SequenceText->toPlainText()));
