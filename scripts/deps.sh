@@ -16,4 +16,4 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                qt6-base-dev libgl-dev fonts-dejavu-core perl)
+                qt6-base-dev libgl-dev fonts-dejavu-core perl clang-format)
