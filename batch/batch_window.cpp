@@ -75,7 +75,9 @@ Answer BatchWindow::ShowMessage(MsgKind kind, const Bytes& text) {
   const Answer a = MemoryWindow::ShowMessage(kind, text);
   EndProgress();
   std::fflush(stdout);
-  const char* label = kind == MsgKind::Warning ? "Warning: " : kind == MsgKind::Error ? "Error: " : "Confirm: ";
+  const char* label = kind == MsgKind::Warning ? "Warning: "
+                      : kind == MsgKind::Error ? "Error: "
+                                               : "Confirm: ";
   std::string out = label + ForTerminal(text);
   if (kind == MsgKind::ConfirmYesNo || kind == MsgKind::ConfirmOkCancel)
     out += std::string(out.back() == '\n' ? "" : "\n") + "-> " + AnswerName(a);

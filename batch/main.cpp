@@ -7,11 +7,11 @@
 
 #include "batch/batch_window.h"
 #include "batch/options.h"
+#include "driver/driver.h"
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/text_lines.h"
-#include "driver/driver.h"
 #include "settings/config.h"
 
 namespace {

@@ -44,22 +44,33 @@ bool ValidVariants(const std::string& v) {
 }  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
-  enum { kIni = 256, kSource, kDest, kStart, kSeq, kVariants, kExt, kClean, kPace, kQuiet,
-         kHelp, kVersion };
-  static const option kLong[] = {
-      {"ini", required_argument, nullptr, kIni},
-      {"source", required_argument, nullptr, kSource},
-      {"dest", required_argument, nullptr, kDest},
-      {"start", required_argument, nullptr, kStart},
-      {"seq", required_argument, nullptr, kSeq},
-      {"variants", required_argument, nullptr, kVariants},
-      {"ext", required_argument, nullptr, kExt},
-      {"clean", no_argument, nullptr, kClean},
-      {"pace", no_argument, nullptr, kPace},
-      {"quiet", no_argument, nullptr, kQuiet},
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0}};
+  enum {
+    kIni = 256,
+    kSource,
+    kDest,
+    kStart,
+    kSeq,
+    kVariants,
+    kExt,
+    kClean,
+    kPace,
+    kQuiet,
+    kHelp,
+    kVersion
+  };
+  static const option kLong[] = {{"ini", required_argument, nullptr, kIni},
+                                 {"source", required_argument, nullptr, kSource},
+                                 {"dest", required_argument, nullptr, kDest},
+                                 {"start", required_argument, nullptr, kStart},
+                                 {"seq", required_argument, nullptr, kSeq},
+                                 {"variants", required_argument, nullptr, kVariants},
+                                 {"ext", required_argument, nullptr, kExt},
+                                 {"clean", no_argument, nullptr, kClean},
+                                 {"pace", no_argument, nullptr, kPace},
+                                 {"quiet", no_argument, nullptr, kQuiet},
+                                 {"help", no_argument, nullptr, kHelp},
+                                 {"version", no_argument, nullptr, kVersion},
+                                 {nullptr, 0, nullptr, 0}};
   Options o;
   opterr = 0;
   optind = 1;

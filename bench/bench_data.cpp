@@ -9,26 +9,32 @@
 namespace ls::bench {
 namespace {
 
-constexpr const char* kStems[] = {"index", "news", "article", "page", "photo", "gallery", "catalog",
-                                  "product", "contact", "about", "faq", "price", "service", "doc",
-                                  "report", "archive", "press", "event", "staff", "map", "links",
-                                  "help", "forum", "blog", "review", "новости", "статья", "фото"};
+constexpr const char* kStems[] = {"index",   "news",    "article", "page",    "photo", "gallery",
+                                  "catalog", "product", "contact", "about",   "faq",   "price",
+                                  "service", "doc",     "report",  "archive", "press", "event",
+                                  "staff",   "map",     "links",   "help",    "forum", "blog",
+                                  "review",  "новости", "статья",  "фото"};
 
 // Everyday words; a few of them (Москва, Россия, новости) are user rows.
 constexpr const char* kWords[] = {
-    "и", "в", "не", "на", "что", "с", "по", "к", "из", "за", "от", "для", "о", "это", "как", "так",
-    "все", "он", "она", "они", "мы", "был", "была", "были", "будет", "может", "нужно", "также",
-    "город", "жизнь", "сайт", "новости", "документы", "история", "развитие", "жители", "улица",
-    "площадь", "год", "Москва", "Россия", "область", "работа", "школа", "больница", "дорога",
-    "строительство", "ремонт", "праздник", "культура", "спорт", "молодёжь", "транспорт", "экология",
-    "парк", "музей", "библиотека", "концерт", "выставка", "объявление", "решение", "совет",
-    "депутаты", "глава", "заседание", "программа", "проект", "вопрос", "месяц", "неделя", "день",
-    "утро", "вечер", "погода", "зима", "весна", "лето", "осень", "дети", "родители", "учитель",
-    "врач", "магазин", "рынок", "цены", "товары", "услуги", "предприятие", "завод", "фабрика",
-    "газета", "журнал", "телевидение", "радио", "интернет", "письмо", "звонок", "встреча",
-    "собрание", "план", "отчёт", "итоги", "результаты", "успех", "проблема", "задача", "помощь",
-    "поддержка", "внимание", "интерес", "мнение", "слово", "дело", "время", "место", "дом",
-    "квартира", "двор", "подъезд", "остановка", "автобус", "трамвай", "поезд", "вокзал"};
+    "и",          "в",           "не",        "на",          "что",           "с",       "по",
+    "к",          "из",          "за",        "от",          "для",           "о",       "это",
+    "как",        "так",         "все",       "он",          "она",           "они",     "мы",
+    "был",        "была",        "были",      "будет",       "может",         "нужно",   "также",
+    "город",      "жизнь",       "сайт",      "новости",     "документы",     "история", "развитие",
+    "жители",     "улица",       "площадь",   "год",         "Москва",        "Россия",  "область",
+    "работа",     "школа",       "больница",  "дорога",      "строительство", "ремонт",  "праздник",
+    "культура",   "спорт",       "молодёжь",  "транспорт",   "экология",      "парк",    "музей",
+    "библиотека", "концерт",     "выставка",  "объявление",  "решение",       "совет",   "депутаты",
+    "глава",      "заседание",   "программа", "проект",      "вопрос",        "месяц",   "неделя",
+    "день",       "утро",        "вечер",     "погода",      "зима",          "весна",   "лето",
+    "осень",      "дети",        "родители",  "учитель",     "врач",          "магазин", "рынок",
+    "цены",       "товары",      "услуги",    "предприятие", "завод",         "фабрика", "газета",
+    "журнал",     "телевидение", "радио",     "интернет",    "письмо",        "звонок",  "встреча",
+    "собрание",   "план",        "отчёт",     "итоги",       "результаты",    "успех",   "проблема",
+    "задача",     "помощь",      "поддержка", "внимание",    "интерес",       "мнение",  "слово",
+    "дело",       "время",       "место",     "дом",         "квартира",      "двор",    "подъезд",
+    "остановка",  "автобус",     "трамвай",   "поезд",       "вокзал"};
 
 struct UserRow {
   const char *src, *trn, *koi, *mac;
@@ -68,12 +74,15 @@ constexpr UserRow kUserRows[] = {
 
 Bytes Cp(const char* utf8) { return *cp1251::FromUtf8(utf8); }
 
-size_t Pick(std::mt19937& rng, size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); }
+size_t Pick(std::mt19937& rng, size_t n) {
+  return std::uniform_int_distribution<size_t>(0, n - 1)(rng);
+}
 
 // A name as a page would spell it: mostly as on disk, sometimes capitalised.
 Bytes Spelled(const Bytes& lower_name, std::mt19937& rng) {
   Bytes s = lower_name;
-  if (Pick(rng, 4) == 0 && !s.empty()) s[0] = static_cast<char>(cp1251::Upper(static_cast<unsigned char>(s[0])));
+  if (Pick(rng, 4) == 0 && !s.empty())
+    s[0] = static_cast<char>(cp1251::Upper(static_cast<unsigned char>(s[0])));
   return s;
 }
 
@@ -89,17 +98,22 @@ Bytes Words(std::mt19937& rng, size_t n) {
 size_t NameRows(const RunState& st) { return st.Markup.Size() - std::size(kUserRows) - 1; }
 
 Bytes LinkTo(const RunState& st, std::mt19937& rng) {
-  return Cat("<a href=\"", Pick(rng, 3) == 0 ? "../docs/" : "", Spelled(st.Markup[Pick(rng, NameRows(st))].src, rng),
-             "\">", Words(rng, 1 + Pick(rng, 3)), "</a>");
+  return Cat("<a href=\"", Pick(rng, 3) == 0 ? "../docs/" : "",
+             Spelled(st.Markup[Pick(rng, NameRows(st))].src, rng), "\">",
+             Words(rng, 1 + Pick(rng, 3)), "</a>");
 }
 
 Bytes Footer() {
-  Bytes f = Cat("<div class=\"footer\">"_w, "Все права защищены. Перепечатка материалов сайта только с разрешения редакции."_w);
+  Bytes f = Cat("<div class=\"footer\">"_w,
+                "Все права защищены. Перепечатка материалов сайта только с разрешения редакции."_w);
   f += Bytes(255 - f.size() - 6, '-');
   return f + "</div>";
 }
 
-Bytes Head() { return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"></head><body>\r\n"; }
+Bytes Head() {
+  return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=windows-1251\"></head><body>\r\n";
+}
 
 }  // namespace
 
@@ -111,7 +125,9 @@ BytesList PageNames(size_t count) {
     const size_t round = i / stems;
     if (round == 0) names.push_back(stem + ".htm");
     else if (round == 1) names.push_back(stem + ".html");
-    else names.push_back(stem + (round % 3 ? "_" : "") + std::to_string(round - 1) + (round % 5 ? ".htm" : ".html"));
+    else
+      names.push_back(stem + (round % 3 ? "_" : "") + std::to_string(round - 1) +
+                      (round % 5 ? ".htm" : ".html"));
   }
   for (Bytes& n : names) n = cp1251::Upper(n);
   return names;
@@ -120,7 +136,8 @@ BytesList PageNames(size_t count) {
 void FillTable(RunState& st, const BytesList& names) {
   st.Markup.Clear();
   for (const Bytes& name : names)
-    st.Markup.Add(name, InsertSuffix(name, st.AddT), InsertSuffix(name, st.AddK), InsertSuffix(name, st.AddM));
+    st.Markup.Add(name, InsertSuffix(name, st.AddT), InsertSuffix(name, st.AddK),
+                  InsertSuffix(name, st.AddM));
   for (const UserRow& r : kUserRows) st.Markup.Add(Cp(r.src), Cp(r.trn), Cp(r.koi), Cp(r.mac));
   st.Markup.Add(Footer(), "<div class=\"footer\">All rights reserved.</div>", Footer(), Footer());
   st.Markup.Complete();

@@ -41,7 +41,9 @@ struct Setup {
   std::string table_file;
   std::vector<Input> inputs;
 
-  std::string Out(const std::string& who, char v) const { return (dir / (who + "_" + v + ".htm")).string(); }
+  std::string Out(const std::string& who, char v) const {
+    return (dir / (who + "_" + v + ".htm")).string();
+  }
 };
 
 void WriteBytes(const std::string& path, BytesView data) {
@@ -81,8 +83,8 @@ std::string PerlTable(const RunState& st) {
 }
 
 void RunEngine(Setup& s, const Input& in) {
-  FileCopyAndReplaceMarkup(s.st, *s.win, *s.matcher, in.path, s.Out("engine", 't'), s.Out("engine", 'k'),
-                           s.Out("engine", 'm'));
+  FileCopyAndReplaceMarkup(s.st, *s.win, *s.matcher, in.path, s.Out("engine", 't'),
+                           s.Out("engine", 'k'), s.Out("engine", 'm'));
 }
 
 // The floor: the same bytes read once and written to three files, in the
@@ -91,7 +93,8 @@ void RunCopy(Setup& s, const Input& in) {
   FileHandle src(::open(in.path.c_str(), O_RDONLY | O_CLOEXEC));
   FileHandle out[3];
   for (int v = 0; v < 3; ++v)
-    out[v] = FileHandle(::open(s.Out("copy", "tkm"[v]).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    out[v] = FileHandle(
+        ::open(s.Out("copy", "tkm"[v]).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   static char buf[64 * 1024];
   for (ssize_t n; (n = src.Read(buf, sizeof buf)) > 0;)
     for (FileHandle& f : out) f.WriteAll({buf, static_cast<size_t>(n)});
@@ -99,12 +102,13 @@ void RunCopy(Setup& s, const Input& in) {
 
 // Perl's own CPU seconds for the page.
 double RunPerl(Setup& s, const Input& in) {
-  const std::string cmd = "perl " + std::string(LINGSITE_BENCH_DIR) + "/markup.pl '" + s.table_file + "' '" +
-                          in.path + "' '" + s.Out("perl", 't') + "' '" + s.Out("perl", 'k') + "' '" +
-                          s.Out("perl", 'm') + "'";
+  const std::string cmd = "perl " + std::string(LINGSITE_BENCH_DIR) + "/markup.pl '" +
+                          s.table_file + "' '" + in.path + "' '" + s.Out("perl", 't') + "' '" +
+                          s.Out("perl", 'k') + "' '" + s.Out("perl", 'm') + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
   double seconds = -1;
-  if (!p || std::fscanf(p.get(), "%lf", &seconds) != 1) throw std::runtime_error("perl failed: " + cmd);
+  if (!p || std::fscanf(p.get(), "%lf", &seconds) != 1)
+    throw std::runtime_error("perl failed: " + cmd);
   return seconds;
 }
 
@@ -128,15 +132,18 @@ bool SameOutputs(Setup& s, const Input& in) {
 void Register(Setup& s) {
   for (const Input& in : s.inputs) {
     const auto bytes = static_cast<int64_t>(in.size);
-    benchmark::RegisterBenchmark(("engine/" + in.key).c_str(), [&s, &in, bytes](benchmark::State& state) {
-      for (auto _ : state) RunEngine(s, in);
-      state.SetBytesProcessed(state.iterations() * bytes);
-    });
-    benchmark::RegisterBenchmark(("copy/" + in.key).c_str(), [&s, &in, bytes](benchmark::State& state) {
-      for (auto _ : state) RunCopy(s, in);
-      state.SetBytesProcessed(state.iterations() * bytes);
-    });
-    benchmark::RegisterBenchmark(("perl/" + in.key).c_str(), [&s, &in, bytes](benchmark::State& state) {
+    benchmark::RegisterBenchmark(("engine/" + in.key).c_str(),
+                                 [&s, &in, bytes](benchmark::State& state) {
+                                   for (auto _ : state) RunEngine(s, in);
+                                   state.SetBytesProcessed(state.iterations() * bytes);
+                                 });
+    benchmark::RegisterBenchmark(("copy/" + in.key).c_str(),
+                                 [&s, &in, bytes](benchmark::State& state) {
+                                   for (auto _ : state) RunCopy(s, in);
+                                   state.SetBytesProcessed(state.iterations() * bytes);
+                                 });
+    benchmark::RegisterBenchmark(("perl/" + in.key).c_str(), [&s, &in,
+                                                              bytes](benchmark::State& state) {
       for (auto _ : state) state.SetIterationTime(RunPerl(s, in));
       state.SetBytesProcessed(state.iterations() * bytes);
     })->UseManualTime();
@@ -162,12 +169,12 @@ void PrintRatios(const Setup& s, const std::map<std::string, double>& mb) {
     const auto it = mb.find(name);
     return it == mb.end() ? 0.0 : it->second;
   };
-  std::printf("\n%-34s %10s %10s %10s %12s %12s\n", "page (CPU time, MB/s of source)", "engine", "copy",
-              "perl", "engine/perl", "engine/copy");
+  std::printf("\n%-34s %10s %10s %10s %12s %12s\n", "page (CPU time, MB/s of source)", "engine",
+              "copy", "perl", "engine/perl", "engine/copy");
   for (const Input& in : s.inputs) {
     const double e = get("engine/" + in.key), c = get("copy/" + in.key), p = get("perl/" + in.key);
-    std::printf("%-34s %10.1f %10.1f %10.1f %11.1fx %11.2fx\n", in.title.c_str(), e, c, p, p > 0 ? e / p : 0,
-                c > 0 ? e / c : 0);
+    std::printf("%-34s %10.1f %10.1f %10.1f %11.1fx %11.2fx\n", in.title.c_str(), e, c, p,
+                p > 0 ? e / p : 0, c > 0 ? e / c : 0);
   }
   const double a = get("engine/a"), c = get("engine/c");
   if (a > 0 && c > 0) std::printf("match-dense (c) / link-dense (a), engine: %.2f\n", c / a);
@@ -204,7 +211,8 @@ int main(int argc, char** argv) {
       {"(b) Cyrillic prose, few links", CyrillicProse(s.st, size, rng)},
       {"(c) match-dense", MatchDense(s.st, size, rng)}};
   for (const auto& [title, page] : pages) {
-    Input in{std::string(1, "abc"[s.inputs.size()]), title, (s.dir / ("page_" + std::to_string(s.inputs.size()) + ".htm")).string(), page.size()};
+    Input in{std::string(1, "abc"[s.inputs.size()]), title,
+             (s.dir / ("page_" + std::to_string(s.inputs.size()) + ".htm")).string(), page.size()};
     WriteBytes(in.path, page);
     s.inputs.push_back(in);
   }

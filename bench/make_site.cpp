@@ -29,11 +29,14 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const auto size = static_cast<size_t>(std::exp(log_size(rng)));
     const ls::Bytes page = ls::bench::SitePage(st, size, rng);
-    const std::string name = ls::cp1251::ToUtf8(ls::cp1251::Lower(names[(i * 7 + i / 20) % names.size()]));
-    std::ofstream(dir / name, std::ios::binary).write(page.data(), static_cast<std::streamsize>(page.size()));
+    const std::string name =
+        ls::cp1251::ToUtf8(ls::cp1251::Lower(names[(i * 7 + i / 20) % names.size()]));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(page.data(), static_cast<std::streamsize>(page.size()));
     total += page.size();
   }
-  std::ofstream(root / "start.htm", std::ios::binary) << "<a href=\"section0/index.htm\">start</a>\r\n";
+  std::ofstream(root / "start.htm", std::ios::binary)
+      << "<a href=\"section0/index.htm\">start</a>\r\n";
   std::printf("%zu pages, %.1f MB\n", pages, static_cast<double>(total) / 1e6);
   return 0;
 }

@@ -7,9 +7,9 @@
 #include "platform/text_lines.h"
 #include "run/cleanup.h"
 #include "run/copy_pass.h"
-#include "state/paths.h"
 #include "run/replace_pass.h"
 #include "run/walk.h"
+#include "state/paths.h"
 #include "translate/sequence.h"
 
 namespace ls {
@@ -41,9 +41,10 @@ bool Overlaps(RunState& st) {
 }
 
 Bytes OverlapText(const RunState& st) {
-  return Cat("Извините, целевой каталог \r\n\r\n"_w, AsciiUpper(st.DestDir),
-             "\r\n\r\nсовпадает с исходным каталогом \r\n\r\n"_w, AsciiUpper(st.SourceDir),
-             "\r\n\r\n, лежит внутри него или содержит его.\r\n\r\nВыберите другой каталог !\r\n"_w);
+  return Cat(
+      "Извините, целевой каталог \r\n\r\n"_w, AsciiUpper(st.DestDir),
+      "\r\n\r\nсовпадает с исходным каталогом \r\n\r\n"_w, AsciiUpper(st.SourceDir),
+      "\r\n\r\n, лежит внутри него или содержит его.\r\n\r\nВыберите другой каталог !\r\n"_w);
 }
 
 Bytes TooManyRowsText(size_t rows) {
@@ -57,16 +58,17 @@ Bytes TooManyRowsText(size_t rows) {
 void OfferCleanUp(RunState& st, Window& win) {
   if (!st.Fs.IsFolder(st.DestDir)) return;
   const Bytes d = AsciiUpper(st.DestDir);
-  const Bytes question = Cat("Целевой каталог \r\n\r\n"_w, d,
-                             "\r\n\r\nуже существует. Хотите очистить его\r\n"_w,
-                             "(без очистки файлы с одинаковыми\r\nименами будут перезаписаны) ?\r\n"_w);
+  const Bytes question =
+      Cat("Целевой каталог \r\n\r\n"_w, d, "\r\n\r\nуже существует. Хотите очистить его\r\n"_w,
+          "(без очистки файлы с одинаковыми\r\nименами будут перезаписаны) ?\r\n"_w);
   if (win.ShowMessage(MsgKind::ConfirmYesNo, question) != Answer::Yes) return;
   win.SetStageLine(
       Cat("Очистка целевого каталога  "_w, d, "  (включая все подкаталоги и файлы)"_w));
   win.ClearLog();
   win.AppendLog(Cat("=== Удаляются файлы из каталога "_w, d, " ==="));
   win.AppendLog("  ");
-  WalkTree(st, st.DestDir, [&](const Bytes& p) { DeleteFilePass(st, win, p); }, &win);
+  WalkTree(
+      st, st.DestDir, [&](const Bytes& p) { DeleteFilePass(st, win, p); }, &win);
   win.AppendLog("  ");
   win.AppendLog(Cat("=== Удаляются подкаталоги из каталога "_w, d, " ==="));
   win.AppendLog("  ");
@@ -154,7 +156,8 @@ RunOutcome RunStages(RunState& st, Window& win) {
   win.AppendLog("  ");
   CopyPassState pass;
   pass.extensions = SplitLines(win.ExtensionListText());
-  WalkTree(st, st.SourceDir, [&](const Bytes& p) { CopyPass(st, win, pass, p); }, &win);
+  WalkTree(
+      st, st.SourceDir, [&](const Bytes& p) { CopyPass(st, win, pass, p); }, &win);
 
   const uint16_t h = st.HtmCount;
   st.TargetTotal = static_cast<uint16_t>((win.Ticked(Variant::Translate) ? h : 0) +

@@ -70,19 +70,29 @@ std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& i) {
   const unsigned char c = b(i);
   int extra;
   char32_t cp;
-  if (c < 0x80) { ++i; return c; }
-  if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-  else return std::nullopt;
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = c & 0x07;
+  } else {
+    return std::nullopt;
+  }
   if (i + extra >= s.size()) return std::nullopt;
   for (int k = 1; k <= extra; ++k) {
     if ((b(i + k) & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (b(i + k) & 0x3F);
   }
   static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return std::nullopt;
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
   i += extra + 1;
   return cp;
 }

@@ -1,7 +1,7 @@
 #include "platform/file_handle.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace ls {
 

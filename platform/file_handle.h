@@ -1,11 +1,11 @@
 #pragma once
 // Move-only owner of an open file descriptor, closed on destruction.
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace ls {
 

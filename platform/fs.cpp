@@ -110,7 +110,10 @@ Copied KernelCopy(int in, int out) {
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
     if (n == 0) return Copied::kDone;
-    if (n > 0) { any = true; continue; }
+    if (n > 0) {
+      any = true;
+      continue;
+    }
     if (errno == EINTR) continue;
     const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                              errno == EOPNOTSUPP || errno == EBADF;
@@ -180,8 +183,7 @@ bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return false;
   const int fd = ::dirfd(d.get());
-  for (const char* dot : {".", ".."})
-    out.push_back({dot, AttributesAt(fd, dot, dot), true, dot});
+  for (const char* dot : {".", ".."}) out.push_back({dot, AttributesAt(fd, dot, dot), true, dot});
   const size_t first = out.size();
   while (const dirent* e = ::readdir(d.get())) {
     const std::string native = e->d_name;
@@ -199,8 +201,9 @@ bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
     if (a.first != b.first) return a.first < b.first;
     return out[a.second].native < out[b.second].native;
   });
-  std::vector<DirEntry> sorted(std::make_move_iterator(out.begin()),
-                               std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(first)));
+  std::vector<DirEntry> sorted(
+      std::make_move_iterator(out.begin()),
+      std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(first)));
   for (auto& k : keys) sorted.push_back(std::move(out[k.second]));
   out = std::move(sorted);
   return true;
@@ -324,7 +327,8 @@ std::string FileSystem::Canonical(BytesView path) {
   std::string native = Native(path);
   std::string rest;
   for (;;) {
-    std::unique_ptr<char, void (*)(void*)> real(::realpath(native.empty() ? "." : native.c_str(), nullptr), ::free);
+    std::unique_ptr<char, void (*)(void*)> real(
+        ::realpath(native.empty() ? "." : native.c_str(), nullptr), ::free);
     if (real) {
       std::string out = real.get();
       if (out.back() != '/') out += '/';

@@ -28,10 +28,10 @@ constexpr bool IsFolder(uint32_t a) { return a != kInvalid && (a & kDirectory); 
 constexpr char kSep = '/';
 
 struct DirEntry {
-  Bytes name;          // Windows-1251 name as on disk
+  Bytes name;  // Windows-1251 name as on disk
   uint32_t attributes = 0;
   bool convertible = true;  // false: the on-disk name has no Windows-1251 form
-  std::string native;  // on-disk name (UTF-8)
+  std::string native;       // on-disk name (UTF-8)
 };
 
 class FileSystem {
@@ -53,7 +53,7 @@ class FileSystem {
 
   // Creates the folder and every missing parent; true when it exists after.
   bool CreateFolders(BytesView path);
-  bool DeleteFile(BytesView path);      // fails on folders and read-only files
+  bool DeleteFile(BytesView path);       // fails on folders and read-only files
   bool RemoveDirectory(BytesView path);  // empty folders only; links as links
 
   FileHandle OpenRead(BytesView path);

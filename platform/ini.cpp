@@ -97,7 +97,8 @@ Place Locate(const std::vector<Line>& lines, BytesView section, BytesView key) {
 // pair of enclosing quotes removed, 2047 characters at most.
 Bytes Unquote(BytesView raw) {
   BytesView v = Trim(raw.substr(0, raw.find('\0')));
-  if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+    v = v.substr(1, v.size() - 2);
   return Bytes(v.substr(0, kIniMaxValue));
 }
 
@@ -250,7 +251,8 @@ std::optional<int32_t> ParseIniInteger(BytesView text) {
     if (!v) return std::nullopt;
     return static_cast<int32_t>(static_cast<uint32_t>(*v));
   };
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return hex(text.substr(2));
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return hex(text.substr(2));
   if (!text.empty() && text[0] == '$') return hex(text.substr(1));
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '+' || negative)) text.remove_prefix(1);
@@ -281,7 +283,8 @@ void IniFile::WriteString(BytesView section, BytesView key, BytesView value) {
     throw PlatformError::UnableToWrite(path_, read_error);  // there, but its lines cannot be kept
   const Bytes text = StoreValue(old.value_or(Bytes()), Trim(section), Trim(key), OneLine(value));
   if (old && *old == text) return;  // the key holds the value already: nothing to write
-  if (const int error = ReplaceContent(fs_, path_, text)) throw PlatformError::UnableToWrite(path_, error);
+  if (const int error = ReplaceContent(fs_, path_, text))
+    throw PlatformError::UnableToWrite(path_, error);
 }
 
 void IniFile::WriteInteger(BytesView section, BytesView key, int32_t value) {

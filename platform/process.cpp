@@ -24,8 +24,7 @@ constexpr int kMaxFdFallback = 1 << 16;
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // The file a program name stands for; 0, or the error number of a start
@@ -128,8 +127,9 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& argv, int nice)
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return {-1, errno};
   FileHandle report_read(fds[0]), report_write(fds[1]);
-  const ChildPlan plan{path.c_str(), args.data(), devnull.Fd(), report_write.Fd(),
-                       std::clamp(nice, -20, 19), OurNice(), MaxFd()};
+  const ChildPlan plan{
+      path.c_str(), args.data(), devnull.Fd(), report_write.Fd(), std::clamp(nice, -20, 19),
+      OurNice(),    MaxFd()};
 
   const pid_t pid = ::fork();
   if (pid < 0) return {-1, errno};

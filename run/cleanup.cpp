@@ -3,8 +3,8 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/text_lines.h"
-#include "state/paths.h"
 #include "run/walk.h"
+#include "state/paths.h"
 
 namespace ls {
 namespace {

@@ -10,7 +10,7 @@
 namespace ls {
 
 struct CopyPassState {
-  BytesList extensions;              // the extension list, read once per pass
+  BytesList extensions;             // the extension list, read once per pass
   std::unordered_set<Bytes> names;  // upper-case names met so far
   // Distinct names that found no room in the table: counted, never stored.
   size_t overflow = 0;

@@ -95,8 +95,14 @@ class ByteLoop {
  public:
   ByteLoop(RunState& st, Window& win, MarkupMatcher& m, PageSource& src, BytesView src_path,
            VariantTargets& targets, const RowMask* excluded)
-      : st_(st), win_(win), m_(m), src_(src), src_path_(src_path), targets_(targets),
-        excluded_(excluded), out_{Output(win, targets[0]), Output(win, targets[1]), Output(win, targets[2])},
+      : st_(st),
+        win_(win),
+        m_(m),
+        src_(src),
+        src_path_(src_path),
+        targets_(targets),
+        excluded_(excluded),
+        out_{Output(win, targets[0]), Output(win, targets[1]), Output(win, targets[2])},
         buf_(new unsigned char[kChunk + kMarkupWindow]) {
     for (size_t v = 0; v < 3; ++v)
       if (targets_[v].ticked) prefix_[v] = Cat("В файле "_w, targets_[v].path);
@@ -130,7 +136,8 @@ class ByteLoop {
   void ReadChunk() {
     const ssize_t got = src_.Read(reinterpret_cast<char*>(buf_.get() + end_), kChunk);
     if (got <= 0) {
-      if (got < 0) win_.AppendLog(Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
+      if (got < 0)
+        win_.AppendLog(Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
       eof_ = true;
       return;
     }
@@ -201,8 +208,8 @@ class ByteLoop {
   VariantTargets& targets_;
   const RowMask* excluded_;
   std::array<Output, 3> out_;
-  std::array<Bytes, 3> prefix_;  // "В файле <target>"
-  BytesList lines_;               // by row and variant, once needed
+  std::array<Bytes, 3> prefix_;       // "В файле <target>"
+  BytesList lines_;                   // by row and variant, once needed
   std::vector<uint32_t> candidates_;  // in the buffer, for one chunk
 
   // The unread part of the page: buf_ holds bytes [offset_, offset_ + end_)
@@ -278,23 +285,25 @@ void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSourc
   ByteLoop(st, win, matcher, src, src_path, targets, excluded).Run();
 }
 
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
-                              const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac) {
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
+                              const Bytes& trn, const Bytes& koi, const Bytes& mac) {
   VariantTargets targets;
   const Bytes* paths[3] = {&trn, &koi, &mac};
   for (size_t v = 0; v < 3; ++v) {
     targets[v].ticked = win.Ticked(static_cast<Variant>(v));
     targets[v].path = *paths[v];
   }
-  if (std::none_of(targets.begin(), targets.end(), [](const VariantTarget& t) { return t.ticked; })) return;
+  if (std::none_of(targets.begin(), targets.end(), [](const VariantTarget& t) { return t.ticked; }))
+    return;
 
   FileSource in(st.Fs.OpenRead(src));
-  if (!in.IsOpen()) win.AppendLog(Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
+  if (!in.IsOpen())
+    win.AppendLog(Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
   std::array<FileSink, 3> files;
   for (size_t v = 0; v < 3; ++v)
     if (targets[v].ticked) OpenTarget(st, win, src, targets[v], files[v]);
   win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
-                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
+                       ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
   win.Delay(50);
 
   const RowMask excluded = StartPageRows(st, matcher, src);

@@ -61,7 +61,7 @@ void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSourc
 // The engine for one page: opens the source, creates, counts and logs the
 // ticked targets, shows the caption and runs the byte loop. Does nothing
 // when no variant is ticked.
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
-                              const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac);
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
+                              const Bytes& trn, const Bytes& koi, const Bytes& mac);
 
 }  // namespace ls

@@ -11,7 +11,8 @@
 namespace ls {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "filter keys are read as little-endian words");
+static_assert(std::endian::native == std::endian::little,
+              "filter keys are read as little-endian words");
 
 constexpr int32_t kNone = INT32_MAX;
 constexpr unsigned kHashBits = 16;
@@ -28,13 +29,15 @@ void SetBit(std::vector<uint64_t>& set, uint32_t i) { set[i >> 6] |= uint64_t{1}
 
 // A replacement cut to its length entry; a negative length writes nothing.
 Bytes Cut(const Bytes& s, int32_t len) {
-  return s.substr(0, static_cast<size_t>(std::clamp<int64_t>(len, 0, static_cast<int64_t>(s.size()))));
+  return s.substr(0,
+                  static_cast<size_t>(std::clamp<int64_t>(len, 0, static_cast<int64_t>(s.size()))));
 }
 
 }  // namespace
 
 MarkupMatcher::MarkupMatcher(const MarkupTable& table) {
-  for (int c = 0; c < 256; ++c) lower_[static_cast<size_t>(c)] = cp1251::Lower(static_cast<unsigned char>(c));
+  for (int c = 0; c < 256; ++c)
+    lower_[static_cast<size_t>(c)] = cp1251::Lower(static_cast<unsigned char>(c));
   // Every source first: the keys point into them.
   for (const MarkupRow& row : table) sources_.push_back(row.src);
   Keys keys;
@@ -46,11 +49,12 @@ MarkupMatcher::MarkupMatcher(const MarkupTable& table) {
     const bool usable = len > 0 && static_cast<size_t>(len) <= kMarkupWindow &&
                         static_cast<size_t>(len) <= sources_[i].size();
     match_len_.push_back(usable ? static_cast<size_t>(len) : 0);
-    if (usable) keys.emplace_back(BytesView(sources_[i]).substr(0, match_len_[i]), static_cast<int32_t>(i));
+    if (usable)
+      keys.emplace_back(BytesView(sources_[i]).substr(0, match_len_[i]), static_cast<int32_t>(i));
     for (size_t v = 0; v < 3; ++v) {
       replacements_[v].push_back(Cut(*columns[v], lengths[v]));
-      status_tails_[v].push_back(usable ? Cat(" символы "_w, cp1251::Upper(sources_[i]), " заменены на "_w,
-                                              cp1251::Upper(replacements_[v][i]))
+      status_tails_[v].push_back(usable ? Cat(" символы "_w, cp1251::Upper(sources_[i]),
+                                              " заменены на "_w, cp1251::Upper(replacements_[v][i]))
                                         : Bytes());
     }
   }
@@ -88,7 +92,8 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
     const auto [id, d] = queue[next];
     nodes_[id].row = draft[d].rows.empty() ? kNone : draft[d].rows.front();
     row_ranges_.resize(nodes_.size());
-    row_ranges_[id] = {static_cast<uint32_t>(row_lists_.size()), static_cast<uint32_t>(draft[d].rows.size())};
+    row_ranges_[id] = {static_cast<uint32_t>(row_lists_.size()),
+                       static_cast<uint32_t>(draft[d].rows.size())};
     row_lists_.insert(row_lists_.end(), draft[d].rows.begin(), draft[d].rows.end());
     for (const auto& [b, kid] : draft[d].kids) {
       Node child{kNone, kNone, static_cast<uint32_t>(labels_.size()), 0};
@@ -109,7 +114,8 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
   while (slots < 2 * parent_edges.size()) slots *= 2;
   edges_.assign(slots, Edge{});
   edge_mask_ = static_cast<uint32_t>(slots - 1);
-  for (const auto& [key, child] : parent_edges) AddEdge(key >> 8, static_cast<unsigned char>(key & 0xFF), child);
+  for (const auto& [key, child] : parent_edges)
+    AddEdge(key >> 8, static_cast<unsigned char>(key & 0xFF), child);
   // One backward sweep gives the lowest row of every subtree.
   for (Node& n : nodes_) n.best_below = n.row;
   for (size_t i = parent_edges.size(); i-- > 0;) {
@@ -213,7 +219,8 @@ int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMas
   uint64_t key;
   std::memcpy(&key, page, sizeof key);
   Remembered& slot = memo_[(key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
-  if (slot.len > 0 && slot.len <= avail && std::memcmp(slot.bytes, page, slot.len) == 0) return slot.row;
+  if (slot.len > 0 && slot.len <= avail && std::memcmp(slot.bytes, page, slot.len) == 0)
+    return slot.row;
   size_t decided = 0;
   const int row = Match(page, avail, nullptr, &decided);
   if (decided > 0 && decided <= sizeof slot.bytes) {
@@ -225,17 +232,20 @@ int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMas
 }
 
 bool MarkupMatcher::ConfirmLong(const unsigned char* at) const {
-  const uint32_t word = lower_[at[0]] | lower_[at[1]] << 8 | lower_[at[2]] << 16 | uint32_t{lower_[at[3]]} << 24;
+  const uint32_t word =
+      lower_[at[0]] | lower_[at[1]] << 8 | lower_[at[2]] << 16 | uint32_t{lower_[at[3]]} << 24;
   return TestBit(long_keys_.data(), KeyHash(word));
 }
 
 // One table lookup per position, two positions per branch; a hit is rare
 // enough for the branch to be predicted. Every position reads four bytes.
-void MarkupMatcher::Scan(const unsigned char* page, size_t from, size_t to, std::vector<uint32_t>& out) const {
+void MarkupMatcher::Scan(const unsigned char* page, size_t from, size_t to,
+                         std::vector<uint32_t>& out) const {
   if (from >= to) return;
   const uint16_t* pairs = pairs_.data();
   const auto test = [&](size_t q, uint32_t hit) {
-    if ((hit & 0xFF) && ((hit & kShort) || ConfirmLong(page + q))) out.push_back(static_cast<uint32_t>(q));
+    if ((hit & 0xFF) && ((hit & kShort) || ConfirmLong(page + q)))
+      out.push_back(static_cast<uint32_t>(q));
   };
   uint32_t here = pairs[Pair(page + from)], next = pairs[Pair(page + from + 1)];
   size_t q = from;

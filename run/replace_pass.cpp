@@ -2,8 +2,8 @@
 
 #include "platform/cp1251.h"
 #include "run/markup_engine.h"
-#include "state/paths.h"
 #include "run/walk.h"
+#include "state/paths.h"
 
 namespace ls {
 

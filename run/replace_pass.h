@@ -7,7 +7,7 @@
 namespace ls {
 
 struct ReplacePassState {
-  BytesList extensions;    // the extension list, read once per pass
+  BytesList extensions;   // the extension list, read once per pass
   MarkupMatcher matcher;  // the markup table, compiled once per pass
 };
 

@@ -13,8 +13,8 @@ void WalkTree(RunState& st, const Bytes& folder, Visitor visit, Window* report) 
     if (st.StopFlag) return;
     if (!e.convertible) {
       if (report)
-        report->AppendLog(Cat("Пропущен элемент с именем вне кодовой страницы Windows-1251: "_w,
-                              folder, e.name));
+        report->AppendLog(
+            Cat("Пропущен элемент с именем вне кодовой страницы Windows-1251: "_w, folder, e.name));
       continue;
     }
     const Bytes path = folder + cp1251::Upper(e.name);

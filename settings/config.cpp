@@ -38,7 +38,8 @@ void ReadExtensions(const IniFile& ini, Window& win) {
 }
 
 void WriteExtensions(IniFile& ini, const Window& win) {
-  const BytesList lines = SplitLines(win.ExtensionListText());  // a final line break ends the last line
+  const BytesList lines =
+      SplitLines(win.ExtensionListText());  // a final line break ends the last line
   ini.WriteInteger(kRegims, "HypCount", static_cast<int32_t>(lines.size()));
   for (size_t n = 1; n <= lines.size(); ++n) ini.WriteString(kRegims, HypKey(n), lines[n - 1]);
 }

@@ -21,8 +21,8 @@ int32_t StoredRows(int32_t rep_count) { return std::min<int32_t>(rep_count, kUse
 }  // namespace
 
 BytesView TableHeader(int col) {
-  static constexpr std::array<BytesView, 5> kHeaders = {
-      "№"_w, "Исходная (1251)"_w, "Translate", "KOI-8", "Macintosh"};
+  static constexpr std::array<BytesView, 5> kHeaders = {"№"_w, "Исходная (1251)"_w, "Translate",
+                                                        "KOI-8", "Macintosh"};
   return col >= 0 && col < 5 ? kHeaders[static_cast<size_t>(col)] : BytesView();
 }
 
@@ -51,7 +51,8 @@ void StoreTableRows(IniFile& ini, const RunState& st, const Window& win) {
   const int32_t rows = StoredRows(st.RepCount);
   ini.WriteInteger(kSection, "RepCount", rows);
   for (int row = 1; row <= rows; ++row)
-    for (int col = 1; col <= 4; ++col) ini.WriteString(kSection, CellKey(col, row), win.GridCell(col, row));
+    for (int col = 1; col <= 4; ++col)
+      ini.WriteString(kSection, CellKey(col, row), win.GridCell(col, row));
 }
 
 }  // namespace ls

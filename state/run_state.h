@@ -21,7 +21,7 @@ struct RunState {
   Bytes AddT = "_t", AddK = "_k", AddM = "_m";
   uint8_t Priority = 2;
   bool StopFlag = false;
-  uint16_t HtmCount = 0;     // wraps at 65536, sign never used
+  uint16_t HtmCount = 0;  // wraps at 65536, sign never used
   uint16_t TargetTotal = 0;
   uint16_t TargetDone = 0;
   int32_t RepCount = 0;

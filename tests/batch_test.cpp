@@ -23,9 +23,9 @@ struct BatchRun {
   }
   std::vector<std::string> Args(std::vector<std::string> extra = {}) const {
     const std::string r = t.Path().string();
-    std::vector<std::string> a = {LINGSITE_BATCH,   "--ini",   r + "/none.ini", "--source",
-                                  r + "/src",       "--dest",  r + "/dst",      "--start",
-                                  r + "/src/start.htm", "--seq", r + "/seq.seq", "--quiet"};
+    std::vector<std::string> a = {LINGSITE_BATCH,       "--ini",  r + "/none.ini", "--source",
+                                  r + "/src",           "--dest", r + "/dst",      "--start",
+                                  r + "/src/start.htm", "--seq",  r + "/seq.seq",  "--quiet"};
     a.insert(a.end(), extra.begin(), extra.end());
     return a;
   }
@@ -36,10 +36,11 @@ TEST(Batch, HelpVersionAndUsageErrors) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("Usage: lingsite-batch"), std::string::npos);
   EXPECT_EQ(RunChild({LINGSITE_BATCH, "--version"}).exit_code, 0);
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{LINGSITE_BATCH, "--bogus"}, {LINGSITE_BATCH, "--variants", "tx"},
-        {LINGSITE_BATCH, "--source"}, {LINGSITE_BATCH, "stray"},
-        {LINGSITE_BATCH, "--dest", "\xff\xfe"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{LINGSITE_BATCH, "--bogus"},
+                                              {LINGSITE_BATCH, "--variants", "tx"},
+                                              {LINGSITE_BATCH, "--source"},
+                                              {LINGSITE_BATCH, "stray"},
+                                              {LINGSITE_BATCH, "--dest", "\xff\xfe"}}) {
     const auto r = RunChild(bad);
     EXPECT_EQ(r.exit_code, 2) << bad[1];
     EXPECT_NE(r.err.find("Try 'lingsite-batch --help'"), std::string::npos) << bad[1];

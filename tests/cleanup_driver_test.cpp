@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver.h"
 #include "platform/cp1251.h"
 #include "platform/text_lines.h"
-#include "driver/driver.h"
 #include "state/memory_window.h"
 #include "support/run_fixture.h"
 

@@ -13,9 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kReadOnlyFile = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-constexpr auto kReadOnlyDir = kReadOnlyFile | fs::perms::owner_exec | fs::perms::group_exec |
-                              fs::perms::others_exec;
+constexpr auto kReadOnlyFile =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto kReadOnlyDir =
+    kReadOnlyFile | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 // file.txt, ro.txt (read-only), dir/ (empty), full/x.txt, rodir/ (read-only,
 // empty), .hid/ (empty), dlink -> full, flink -> ro.txt, dangling -> nothing.
@@ -46,16 +47,16 @@ TEST(CleanUpFs, DeleteAndRemoveFollowTheWindowsRules) {
       {kDelete, "ro.txt", false, "ro.txt"},
       {kDelete, "dir", false, "dir"},
       {kDelete, "missing", false, nullptr},
-      {kDelete, "flink", true, "ro.txt"},         // the link, not its target
+      {kDelete, "flink", true, "ro.txt"},  // the link, not its target
       {kDelete, "dangling", true, nullptr},
-      {kDelete, "dlink", false, "dlink"},         // a folder link is a folder
+      {kDelete, "dlink", false, "dlink"},  // a folder link is a folder
       {kRemove, "dir", true, nullptr},
       {kRemove, ".hid", true, nullptr},
-      {kRemove, "full", false, "full/x.txt"},     // not empty
+      {kRemove, "full", false, "full/x.txt"},  // not empty
       {kRemove, "rodir", false, "rodir"},
       {kRemove, "file.txt", false, "file.txt"},
       {kRemove, "missing", false, nullptr},
-      {kRemove, "dlink", true, "full/x.txt"},     // removed as a link
+      {kRemove, "dlink", true, "full/x.txt"},  // removed as a link
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.op == kDelete ? "DeleteFile " : "RemoveDirectory ") + c.name);

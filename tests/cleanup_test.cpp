@@ -10,8 +10,8 @@
 #include "platform/error.h"
 #include "platform/text_lines.h"
 #include "run/cleanup.h"
-#include "state/memory_window.h"
 #include "run/walk.h"
+#include "state/memory_window.h"
 #include "support/temp_tree.h"
 
 namespace ls {
@@ -33,7 +33,8 @@ class CleanUp : public ::testing::Test {
 
   // What the run driver does between its header lines.
   void Run() {
-    WalkTree(st, st.DestDir, [&](const Bytes& p) { DeleteFilePass(st, win, p); }, &win);
+    WalkTree(
+        st, st.DestDir, [&](const Bytes& p) { DeleteFilePass(st, win, p); }, &win);
     DeleteDirectories(st, win);
   }
 
@@ -61,9 +62,10 @@ class CleanUp : public ::testing::Test {
   MemoryWindow win{st};
 };
 
-constexpr auto kReadOnlyFile = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-constexpr auto kReadOnlyDir = kReadOnlyFile | fs::perms::owner_exec | fs::perms::group_exec |
-                              fs::perms::others_exec;
+constexpr auto kReadOnlyFile =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto kReadOnlyDir =
+    kReadOnlyFile | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 TEST_F(CleanUp, EmptyDestinationLogsNothingAndIgnoresAStaleList) {
   // A list left by an earlier, broken run must not steer this one.
@@ -85,12 +87,13 @@ TEST_F(CleanUp, FilesFirstThenFoldersDeepestFirst) {
   tree.Write("dest/top.txt", "t");
   Bytes list_seen;
   win.on_events = [&] {
-    if (list_seen.empty() && tree.Exists("prog/del_dir.txt")) list_seen = tree.Read("prog/del_dir.txt");
+    if (list_seen.empty() && tree.Exists("prog/del_dir.txt"))
+      list_seen = tree.Read("prog/del_dir.txt");
   };
   Run();
 
-  EXPECT_EQ(Log(), (Lines{File("A/B/C/Y.TXT"), File("A/X.TXT"), File("TOP.TXT"),
-                          Dir("A/D"), Dir("A/B/C"), Dir("A/B"), Dir("A")}));
+  EXPECT_EQ(Log(), (Lines{File("A/B/C/Y.TXT"), File("A/X.TXT"), File("TOP.TXT"), Dir("A/D"),
+                          Dir("A/B/C"), Dir("A/B"), Dir("A")}));
   const Bytes d = st.DestDir;
   const BytesList collected{d + "A", d + "A/B", d + "A/B/C", d + "A/D"};
   EXPECT_EQ(st.DirList, collected);
@@ -107,8 +110,8 @@ TEST_F(CleanUp, ReadOnlyFileFailsAndSoDoesEveryFolderAboveIt) {
   tree.Write("dest/a/ok.txt", "go");
   Chmod("dest/a/b/ro.txt", kReadOnlyFile);
   Run();
-  EXPECT_EQ(Log(), (Lines{File("A/B/RO.TXT", false), File("A/OK.TXT"),
-                          Dir("A/B", false), Dir("A", false)}));
+  EXPECT_EQ(Log(), (Lines{File("A/B/RO.TXT", false), File("A/OK.TXT"), Dir("A/B", false),
+                          Dir("A", false)}));
   EXPECT_EQ(tree.Read("dest/a/b/ro.txt"), "keep");
 }
 
@@ -140,10 +143,11 @@ TEST_F(CleanUp, LinksAreRemovedAsLinksAndWhatTheyPointAtSurvives) {
   Link("nowhere", "dest/dangling");
   Run();
 
-  EXPECT_EQ(Log(), (Lines{File("DANGLING"), File("FLINK"), File("RLINK"),
-                          Dir("ELINK"), Dir("DLINK")}));
+  EXPECT_EQ(Log(),
+            (Lines{File("DANGLING"), File("FLINK"), File("RLINK"), Dir("ELINK"), Dir("DLINK")}));
   EXPECT_TRUE(DestEmpty());
-  for (const char* kept : {"outside/keep.txt", "outside/sub/deep.txt", "outside/ro.txt", "outside/empty"})
+  for (const char* kept :
+       {"outside/keep.txt", "outside/sub/deep.txt", "outside/ro.txt", "outside/empty"})
     EXPECT_TRUE(tree.Exists(kept)) << kept;
 }
 
@@ -162,7 +166,8 @@ TEST_F(CleanUp, SecondCleanUpRemovesOnlyWhatItFoundItself) {
 }
 
 TEST_F(CleanUp, StopDuringTheFilesEndsBothWalks) {
-  for (const char* f : {"dest/f1.txt", "dest/f2.txt", "dest/f3.txt", "dest/sub/g.txt"}) tree.Write(f, "x");
+  for (const char* f : {"dest/f1.txt", "dest/f2.txt", "dest/f3.txt", "dest/sub/g.txt"})
+    tree.Write(f, "x");
   int delays = 0;
   win.on_events = [&] {
     if (++delays == 2) st.StopFlag = true;  // Esc during the second file

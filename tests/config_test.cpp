@@ -32,7 +32,9 @@ struct Settings {
   }
 };
 
-bool Has(BytesView text, BytesView line) { return Cat("\n", text).find(Cat("\n", line, "\r\n")) != Bytes::npos; }
+bool Has(BytesView text, BytesView line) {
+  return Cat("\n", text).find(Cat("\n", line, "\r\n")) != Bytes::npos;
+}
 
 TEST(Config, FirstStartWithoutFileGivesEveryDefault) {
   TempTree t;
@@ -165,14 +167,16 @@ TEST(Config, HandEditedValues) {
 TEST(Config, NumberedKeysAboveTheCountsStayInTheFile) {
   TempTree t;
   Settings s(t);
-  s.Put("[Regims]\r\nHypCount=5\r\nHyp_1=a\r\nHyp_2=b\r\nHyp_3=c\r\nHyp_4=d\r\nHyp_5=e\r\n"
-        "[UserReplace]\r\nRepCount=2\r\nSrc_1=x\r\nDstTrn_1=y\r\nSrc_2=p\r\nDstMac_2=q\r\n");
+  s.Put(
+      "[Regims]\r\nHypCount=5\r\nHyp_1=a\r\nHyp_2=b\r\nHyp_3=c\r\nHyp_4=d\r\nHyp_5=e\r\n"
+      "[UserReplace]\r\nRepCount=2\r\nSrc_1=x\r\nDstTrn_1=y\r\nSrc_2=p\r\nDstMac_2=q\r\n");
   ReadConfig(s.st, s.win);
   EXPECT_EQ(s.win.ExtensionListText(), "a\r\nb\r\nc\r\nd\r\ne");
   s.win.SetExtensionListText("a\r\nb\r\nc");
   s.st.RepCount = 1;
   WriteConfig(s.st, s.win);
-  for (const char* line : {"HypCount=3", "Hyp_4=d", "Hyp_5=e", "RepCount=1", "Src_2=p", "DstMac_2=q"})
+  for (const char* line :
+       {"HypCount=3", "Hyp_4=d", "Hyp_5=e", "RepCount=1", "Src_2=p", "DstMac_2=q"})
     EXPECT_TRUE(Has(s.Content(), line)) << line;
   s.win.SetGridCell(1, 2, "edited");
   ReadConfig(s.st, s.win);
@@ -202,8 +206,9 @@ TEST(Config, BlanksAndQuotesOfCellsAreLostOnReading) {
 TEST(Config, CountsAboveTheLimitsStop) {
   TempTree t;
   Settings s(t);
-  s.Put("[Regims]\r\nHypCount=2147483647\r\n"
-        "[UserReplace]\r\nRepCount=45\r\nSrc_30=a\r\nDstKoi_30=b\r\nSrc_31=c\r\nDstKoi_31=d\r\n");
+  s.Put(
+      "[Regims]\r\nHypCount=2147483647\r\n"
+      "[UserReplace]\r\nRepCount=45\r\nSrc_30=a\r\nDstKoi_30=b\r\nSrc_31=c\r\nDstKoi_31=d\r\n");
   ReadConfig(s.st, s.win);
   EXPECT_EQ(SplitLines(s.win.ExtensionListText()).size(), static_cast<size_t>(kMaxHypLines));
   EXPECT_EQ(s.st.RepCount, 30);
@@ -223,14 +228,17 @@ TEST(Config, BatchProgramReadsTheSettingsAndNeverWritesThem) {
   TempTree t;
   t.Write("src/start.htm", "<p>old</p>");
   const std::string r = t.Path().string();
-  const Bytes ini = Cat("[Regims]\r\nSource=", r, "/SRC\r\nDest=", r, "/unused\r\nHypCount=1\r\nHyp_1=htm\r\n",
-                        "StartHTM=", r, "/src/start.htm\r\n[Targets]\r\nTranslate=0\r\nMac=0\r\n",
-                        "TranslateSeq=", r, "/src/start.htm\r\n[UserReplace]\r\nRepCount=1\r\n",
-                        "Src_1=old\r\nDstTrn_1=x\r\nDstKoi_1=new\r\n");
+  const Bytes ini =
+      Cat("[Regims]\r\nSource=", r, "/SRC\r\nDest=", r, "/unused\r\nHypCount=1\r\nHyp_1=htm\r\n",
+          "StartHTM=", r, "/src/start.htm\r\n[Targets]\r\nTranslate=0\r\nMac=0\r\n",
+          "TranslateSeq=", r, "/src/start.htm\r\n[UserReplace]\r\nRepCount=1\r\n",
+          "Src_1=old\r\nDstTrn_1=x\r\nDstKoi_1=new\r\n");
   t.Write("lingsite.ini", ini);
-  const auto run = test::RunChild({LINGSITE_BATCH, "--ini", r + "/lingsite.ini", "--dest", r + "/out", "--quiet"});
+  const auto run = test::RunChild(
+      {LINGSITE_BATCH, "--ini", r + "/lingsite.ini", "--dest", r + "/out", "--quiet"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(t.Read("out/replace.txt"), "start.htm||START_t.HTM|START_k.HTM|START_m.HTM\r\nold||x|new|\r\n");
+  EXPECT_EQ(t.Read("out/replace.txt"),
+            "start.htm||START_t.HTM|START_k.HTM|START_m.HTM\r\nold||x|new|\r\n");
   EXPECT_EQ(t.Read("out/start_k.htm"), "<p>new</p>");
   EXPECT_FALSE(t.Exists("out/start_m.htm"));
   EXPECT_FALSE(t.Exists("unused"));

@@ -17,7 +17,8 @@ using test::W;
 
 void Stage1(RunFixture& f, CopyPassState& pass) {
   pass.extensions = {"htm", "html"};
-  WalkTree(f.st, f.st.SourceDir, [&](const Bytes& p) { CopyPass(f.st, f.win, pass, p); }, &f.win);
+  WalkTree(
+      f.st, f.st.SourceDir, [&](const Bytes& p) { CopyPass(f.st, f.win, pass, p); }, &f.win);
 }
 
 TEST(CopyPass, CopiesTheTreeWithUpperFoldersAndLowerFiles) {
@@ -46,7 +47,8 @@ TEST(CopyPass, CopiesTheTreeWithUpperFoldersAndLowerFiles) {
   // Two INDEX.HTM in two folders: both counted, one row; file names give
   // rows in walk order.
   EXPECT_EQ(f.st.HtmCount, 5);
-  EXPECT_EQ(f.st.Markup.Sources(), (BytesList{"INDEX.HTM", "PAGE.HTM", "START.HTM", W("ОБЗОР.HTM")}));
+  EXPECT_EQ(f.st.Markup.Sources(),
+            (BytesList{"INDEX.HTM", "PAGE.HTM", "START.HTM", W("ОБЗОР.HTM")}));
   EXPECT_EQ(f.st.Markup[0].trn, "INDEX_t.HTM");
   EXPECT_EQ(f.st.Markup[1].koi, "PAGE_k.HTM");
   EXPECT_EQ(f.st.Markup[3].mac, W("ОБЗОР_m.HTM"));
@@ -61,8 +63,8 @@ TEST(CopyPass, LogsAndShowsEachCopy) {
   EXPECT_EQ(f.Log(), (std::vector<std::string>{src + "DOCS/PAGE.HTM -> " + dst + "DOCS/PAGE.HTM",
                                                src + "START.HTM -> " + dst + "START.HTM"}));
   EXPECT_EQ(f.win.CurrentActionLine(), W("Файл ") + cp1251::Upper(f.st.SourceDir) + "START.HTM" +
-                                 W(" копируется в файл ") + cp1251::Upper(f.st.DestDir) +
-                                 "START.HTM");
+                                           W(" копируется в файл ") + cp1251::Upper(f.st.DestDir) +
+                                           "START.HTM");
   EXPECT_EQ(f.win.DelayedMs(), 2 * 50);
 }
 
@@ -103,7 +105,8 @@ TEST(CopyPass, ARefusedTargetRaisesThePlatformError) {
 
 TEST(CopyPass, NamesBeyondTheTableAreCountedNotStored) {
   RunFixture f;
-  for (int i = 0; i < kMaxMarkupRows + 2; ++i) f.tree.Write("src/p" + std::to_string(i) + ".htm", "");
+  for (int i = 0; i < kMaxMarkupRows + 2; ++i)
+    f.tree.Write("src/p" + std::to_string(i) + ".htm", "");
   CopyPassState pass;
   Stage1(f, pass);
   EXPECT_EQ(f.st.Markup.Size(), static_cast<size_t>(kMaxMarkupRows));

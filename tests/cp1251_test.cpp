@@ -18,14 +18,17 @@ TEST(Cp1251, EveryByteRoundTripsThroughUtf8) {
 
 TEST(Cp1251, RejectsWhatHasNoWindows1251Form) {
   EXPECT_FALSE(cp1251::FromUtf8("日本"));
-  EXPECT_FALSE(cp1251::FromUtf8("\xC3\x28"));   // malformed
-  EXPECT_FALSE(cp1251::FromUtf8("\xC0\xAF"));   // overlong
-  EXPECT_FALSE(cp1251::FromUtf8("\xD0"));       // cut short
+  EXPECT_FALSE(cp1251::FromUtf8("\xC3\x28"));  // malformed
+  EXPECT_FALSE(cp1251::FromUtf8("\xC0\xAF"));  // overlong
+  EXPECT_FALSE(cp1251::FromUtf8("\xD0"));      // cut short
   EXPECT_EQ(*cp1251::FromUtf8("Ёж"), "\xA8\xE6");
 }
 
 TEST(Cp1251, CaseConversionsCoverEveryCasedLetter) {
-  struct Pair { const char* upper; const char* lower; };
+  struct Pair {
+    const char* upper;
+    const char* lower;
+  };
   for (const Pair p : {Pair{"ABCZ", "abcz"}, Pair{"АБВЯ", "абвя"}, Pair{"Ё", "ё"},
                        Pair{"ЂЃЄЅІЇЈЉЊЋЌЎЏҐ", "ђѓєѕіїјљњћќўџґ"}}) {
     EXPECT_EQ(cp1251::Upper(test::W(p.lower)), test::W(p.upper)) << p.lower;

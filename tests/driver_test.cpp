@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
+#include "driver/driver.h"
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/text_lines.h"
-#include "driver/driver.h"
 #include "support/run_fixture.h"
 
 namespace ls {
@@ -46,8 +46,8 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
   const std::string missing_dir =
       "Извините, каталог \n\n%X\n\nне существует или недоступен.\n\nВыберите нужный каталог !\n";
   const std::vector<Case> cases = {
-      {"missing source", [](RunFixture& f) { f.win.SetEditText(Edit::Source, f.tree.Root() + "nope"); },
-       missing_dir},
+      {"missing source",
+       [](RunFixture& f) { f.win.SetEditText(Edit::Source, f.tree.Root() + "nope"); }, missing_dir},
       {"empty source", [](RunFixture& f) { f.win.SetEditText(Edit::Source, ""); }, missing_dir},
       {"empty destination", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, ""); }, missing_dir},
       {"same folder", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root() + "SRC"); },
@@ -73,7 +73,9 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
     std::string shown = U(m.text);
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
     if (c.text == "overlap") {
-      EXPECT_EQ(shown.rfind("Извините, целевой каталог \n\n" + U(cp1251::AsciiUpper(f.st.DestDir)), 0), 0u)
+      EXPECT_EQ(
+          shown.rfind("Извините, целевой каталог \n\n" + U(cp1251::AsciiUpper(f.st.DestDir)), 0),
+          0u)
           << c.name << ": " << shown;
     } else {
       const Bytes& dir = c.name == std::string("empty destination") ? f.st.DestDir : f.st.SourceDir;
@@ -133,7 +135,8 @@ TEST(Driver, RunListsHoldTheTableTheExtensionsAndTheSources) {
             "start.htm||START_t.HTM|START_k.HTM|START_m.HTM\r\n" +
                 W("привет") + "|||Hi|\r\n");
   EXPECT_EQ(f.tree.Read("dst/hyper.txt"), "htm\r\nhtml\r\n");
-  EXPECT_EQ(f.tree.Read("dst/markups.txt"), "page.htm\r\nindex.html\r\nstart.htm\r\n" + W("привет") + "\r\n");
+  EXPECT_EQ(f.tree.Read("dst/markups.txt"),
+            "page.htm\r\nindex.html\r\nstart.htm\r\n" + W("привет") + "\r\n");
   EXPECT_EQ(f.st.Markup[3].len_src, 6);
   EXPECT_EQ(f.st.Markup[3].len_koi, 2);
   EXPECT_EQ(f.st.Markup[3].len_trn, 0);
@@ -142,20 +145,27 @@ TEST(Driver, RunListsHoldTheTableTheExtensionsAndTheSources) {
   EXPECT_EQ(f.win.LogText().substr(0, logfile.size()), logfile);
   EXPECT_EQ(U(logfile).find("Перевод"), std::string::npos);
   EXPECT_EQ(f.tree.Read("dst/trans.txt"), f.st.DestDir + "DOCS/PAGE_t.HTM\r\n" + f.st.DestDir +
-                                              "NEWS/INDEX_t.HTML\r\n" + f.st.DestDir + "START_t.HTM\r\n");
+                                              "NEWS/INDEX_t.HTML\r\n" + f.st.DestDir +
+                                              "START_t.HTM\r\n");
   EXPECT_EQ(f.win.Color(), LogColor::Aqua);
   EXPECT_FALSE(f.win.Locked());
 }
 
 TEST(Driver, TakesExactlyTheValidUserRows) {
   RunFixture f;
-  struct Row { int r; const char* c1; const char* c2; const char* c3; const char* c4; };
-  for (const Row row : {Row{1, "a", "", "", ""},     // source only: not taken
-                        Row{2, "", "x", "y", "z"},   // no source: not taken
-                        Row{3, "B", "", "", "m"},    // one replacement is enough
-                        Row{4, " ", "", " ", ""},    // a blank is text
-                        Row{30, "last", "t", "", ""},
-                        Row{31, "hidden", "t", "k", "m"}}) {  // beyond the table
+  struct Row {
+    int r;
+    const char* c1;
+    const char* c2;
+    const char* c3;
+    const char* c4;
+  };
+  for (const Row row :
+       {Row{1, "a", "", "", ""},    // source only: not taken
+        Row{2, "", "x", "y", "z"},  // no source: not taken
+        Row{3, "B", "", "", "m"},   // one replacement is enough
+        Row{4, " ", "", " ", ""},   // a blank is text
+        Row{30, "last", "t", "", ""}, Row{31, "hidden", "t", "k", "m"}}) {  // beyond the table
     f.win.SetGridCell(1, row.r, row.c1);
     f.win.SetGridCell(2, row.r, row.c2);
     f.win.SetGridCell(3, row.r, row.c3);
@@ -179,7 +189,8 @@ TEST(Driver, TargetTotalCountsTickedVariants) {
 
 TEST(Driver, TooManyRowsStopAfterTheCopyWithAWarning) {
   RunFixture f;
-  for (int i = 0; i < kMaxMarkupRows - 1; ++i) f.tree.Write("src/p" + std::to_string(i) + ".htm", "");
+  for (int i = 0; i < kMaxMarkupRows - 1; ++i)
+    f.tree.Write("src/p" + std::to_string(i) + ".htm", "");
   f.win.SetGridCell(1, 1, "x");
   f.win.SetGridCell(2, 1, "y");
   f.win.SetGridCell(1, 2, "z");
@@ -211,11 +222,16 @@ TEST(Driver, StopTestsLeaveTheRunListsOfTheStagesDone) {
     };
   };
   const std::vector<Case> cases = {
-      {"before the run", [](RunFixture& f) { f.st.StopFlag = true; }, {},
+      {"before the run",
+       [](RunFixture& f) { f.st.StopFlag = true; },
+       {},
        {"dst", "dst/replace.txt"}},
-      {"stage 1", stop_at_action("1 этап"), {"dst/replace.txt", "dst/a.htm"},
+      {"stage 1",
+       stop_at_action("1 этап"),
+       {"dst/replace.txt", "dst/a.htm"},
        {"dst/hyper.txt", "dst/markups.txt", "dst/LogFile.txt", "dst/trans.txt"}},
-      {"stage 3", stop_at_action("3 этап"),
+      {"stage 3",
+       stop_at_action("3 этап"),
        {"dst/replace.txt", "dst/hyper.txt", "dst/markups.txt", "dst/LogFile.txt", "dst/trans.txt"},
        {}},
   };
@@ -287,7 +303,8 @@ TEST(Driver, EmptySourceTreeWithNewDestinationFailsOnTheFirstList) {
 TEST(Driver, LogsTheStageHeaders) {
   RunFixture f;
   EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  const std::string S = U(cp1251::AsciiUpper(f.st.SourceDir)), D = U(cp1251::AsciiUpper(f.st.DestDir));
+  const std::string S = U(cp1251::AsciiUpper(f.st.SourceDir)),
+                    D = U(cp1251::AsciiUpper(f.st.DestDir));
   const auto log = f.Log();
   ASSERT_GE(log.size(), 9u);
   EXPECT_EQ(log[0], "=== Копирование файлов из каталога " + S + " ===");

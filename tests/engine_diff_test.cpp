@@ -49,9 +49,11 @@ class Generator {
       if (i > 0) {
         const Bytes& earlier = rows[Pick(i)].src;
         switch (Pick(8)) {
-          case 0: src = earlier.substr(0, Pick(earlier.size() + 1)); break;  // a prefix, maybe empty
-          case 1: src = earlier + Letters(1 + Pick(3)); break;                // a longer row
-          case 2: src = FlipCase(earlier); break;                            // the same source
+          case 0:
+            src = earlier.substr(0, Pick(earlier.size() + 1));
+            break;                                              // a prefix, maybe empty
+          case 1: src = earlier + Letters(1 + Pick(3)); break;  // a longer row
+          case 2: src = FlipCase(earlier); break;               // the same source
           case 3: src = Letters(OneIn(2) ? 255 : 256); break;
           default: break;
         }
@@ -111,8 +113,10 @@ TEST(EngineDiff, MatchesTheLiteralLoopOnGeneratedPages) {
 TEST(EngineDiff, SourcesAcrossChunksAndAtTheEnd) {
   Generator gen(7);
   const Bytes long_src = gen.Letters(255);
-  const std::vector<MarkupRow> rows = {  // 'q' and '!' are not in the generator's alphabet
-      {"q!", "1", "", "3"}, {long_src, "L", "K", ""}, {long_src.substr(0, 254) + "q", "Q", "", ""}};
+  const std::vector<MarkupRow> rows = {// 'q' and '!' are not in the generator's alphabet
+                                       {"q!", "1", "", "3"},
+                                       {long_src, "L", "K", ""},
+                                       {long_src.substr(0, 254) + "q", "Q", "", ""}};
   for (const size_t back : {0, 1, 2, 3, 128, 253, 254, 255, 256}) {
     SCOPED_TRACE("back " + std::to_string(back));
     LoopCase c;
@@ -138,10 +142,12 @@ TEST(EngineDiff, WholeStageMatchesTheLiteralStage) {
       {"src/docs/b.txt", "a.htm"},
   };
   for (const auto& [path, content] : pages) tree.Write(path, content);
-  const std::vector<MarkupRow> rows = {
-      {"START.HTM", "START_t.HTM", "START_k.HTM", "START_m.HTM"}, {"A.HTM", "A_t.HTM", "A_k.HTM", "A_m.HTM"},
-      {test::W("ОБЗОР.HTML"), test::W("ОБЗОР_t.HTML"), test::W("ОБЗОР_k.HTML"), test::W("ОБЗОР_m.HTML")},
-      {"charset", "cs", "", test::W("кодировка")}, {test::W("главная"), "Home", "", ""}};
+  const std::vector<MarkupRow> rows = {{"START.HTM", "START_t.HTM", "START_k.HTM", "START_m.HTM"},
+                                       {"A.HTM", "A_t.HTM", "A_k.HTM", "A_m.HTM"},
+                                       {test::W("ОБЗОР.HTML"), test::W("ОБЗОР_t.HTML"),
+                                        test::W("ОБЗОР_k.HTML"), test::W("ОБЗОР_m.HTML")},
+                                       {"charset", "cs", "", test::W("кодировка")},
+                                       {test::W("главная"), "Home", "", ""}};
   for (const int stop_at : {0, 40}) {
     SCOPED_TRACE("stop at " + std::to_string(stop_at));
     struct Result {
@@ -165,7 +171,10 @@ TEST(EngineDiff, WholeStageMatchesTheLiteralStage) {
       else RunReplaceStage(st, win, {"htm", "html"});
       Result r{win.trace, st.TransList, {}};
       for (const auto& e : std::filesystem::recursive_directory_iterator(tree.Path() / "dst"))
-        if (e.is_regular_file()) r.files.emplace_back(e.path().string(), tree.Read(std::filesystem::relative(e.path(), tree.Path()).string()));
+        if (e.is_regular_file())
+          r.files.emplace_back(
+              e.path().string(),
+              tree.Read(std::filesystem::relative(e.path(), tree.Path()).string()));
       std::sort(r.files.begin(), r.files.end());
       return r;
     };

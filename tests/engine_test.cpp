@@ -43,7 +43,10 @@ TEST(EqualPrefix, ComparesTheFirstNBytesWithCase) {
 }
 
 TEST(ProgressPercent, RoundsHalvesToTheEvenNeighbour) {
-  struct Case { uint16_t done, total; const char* shown; };
+  struct Case {
+    uint16_t done, total;
+    const char* shown;
+  };
   for (const Case c : {Case{1, 8, "12"}, Case{3, 8, "38"}, Case{2, 3, "67"}, Case{1, 200, "0"},
                        Case{3, 200, "2"}, Case{8, 8, "100"}, Case{0, 5, "0"}, Case{9, 8, "112"},
                        Case{65535, 1, "6553500"}, Case{1, 0, "?"}})
@@ -53,8 +56,12 @@ TEST(ProgressPercent, RoundsHalvesToTheEvenNeighbour) {
 class Engine : public ::testing::Test {
  protected:
   Bytes Src() const { return tree.Root() + "page.htm"; }
-  Bytes Target(size_t v) const { return tree.Root() + (v == 0 ? "page_t.htm" : v == 1 ? "page_k.htm" : "page_m.htm"); }
-  std::string Name(size_t v) const { return v == 0 ? "page_t.htm" : v == 1 ? "page_k.htm" : "page_m.htm"; }
+  Bytes Target(size_t v) const {
+    return tree.Root() + (v == 0 ? "page_t.htm" : v == 1 ? "page_k.htm" : "page_m.htm");
+  }
+  std::string Name(size_t v) const {
+    return v == 0 ? "page_t.htm" : v == 1 ? "page_k.htm" : "page_m.htm";
+  }
 
   // Runs the engine on the page; the variants' contents ("" when missing).
   std::array<Bytes, 3> Run(BytesView page, const std::vector<MarkupRow>& rows) {
@@ -90,29 +97,47 @@ TEST_F(Engine, MatchesRowsByTheRules) {
   };
   const Bytes x255(255, 'x'), y256(256, 'y');
   const std::vector<Case> cases = {
-      {"letter case ignored, replacement as stored", {{"index.htm", "INDEX_t.HTM", "", ""}},
-       "<a href=\"Index.HTM\">", "<a href=\"INDEX_t.HTM\">"},
-      {"an earlier prefix wins", {{"page.htm", "P", "", ""}, {"page.html", "Q", "", ""}}, "page.html", "Pl"},
-      {"an earlier longer row wins", {{"page.html", "Q", "", ""}, {"page.htm", "P", "", ""}},
-       "page.html page.htm", "Q P"},
+      {"letter case ignored, replacement as stored",
+       {{"index.htm", "INDEX_t.HTM", "", ""}},
+       "<a href=\"Index.HTM\">",
+       "<a href=\"INDEX_t.HTM\">"},
+      {"an earlier prefix wins",
+       {{"page.htm", "P", "", ""}, {"page.html", "Q", "", ""}},
+       "page.html",
+       "Pl"},
+      {"an earlier longer row wins",
+       {{"page.html", "Q", "", ""}, {"page.htm", "P", "", ""}},
+       "page.html page.htm",
+       "Q P"},
       {"inside words and outside links", {{"ab", "X", "", ""}}, "cabd ab", "cXd X"},
-      {"a file ending inside a source", {{"index.htm", "X", "", ""}}, "see index.ht", "see index.ht"},
+      {"a file ending inside a source",
+       {{"index.htm", "X", "", ""}},
+       "see index.ht",
+       "see index.ht"},
       {"the same source twice", {{"a", "1", "", ""}, {"a", "2", "", ""}}, "bab", "b1b"},
-      {"Cyrillic case pairs", {{W("привет"), "hi", "", ""}, {W("ёж"), "E", "", ""}},
-       W("ПРИВЕТ, Привет, ЁЖ"), "hi, hi, E"},
-      {"replacements are never scanned again", {{"ab", "b", "", ""}, {"b", "X", "", ""}}, "abb", "bX"},
+      {"Cyrillic case pairs",
+       {{W("привет"), "hi", "", ""}, {W("ёж"), "E", "", ""}},
+       W("ПРИВЕТ, Привет, ЁЖ"),
+       "hi, hi, E"},
+      {"replacements are never scanned again",
+       {{"ab", "b", "", ""}, {"b", "X", "", ""}},
+       "abb",
+       "bX"},
       {"a 255-byte source matches", {{x255, "L", "", ""}}, "-" + x255 + "-", "-L-"},
       {"a 256-byte source never does", {{y256, "L", "", ""}}, y256, y256},
       {"an empty source never matches", {{"", "X", "", ""}}, "abc", "abc"},
       {"an empty table copies", {}, W("Ёж"), W("Ёж")},
   };
-  for (const Case& c : cases) EXPECT_EQ(test::U(Run(c.page, c.rows)[0]), test::U(c.expected)) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(test::U(Run(c.page, c.rows)[0]), test::U(c.expected)) << c.name;
 }
 
 TEST_F(Engine, EachVariantGetsItsOwnReplacementAndTheKoiLetters) {
-  const auto out = Run(W("Привет, Ёж! del page.htm"), {{"page.htm", "P_t", W("П_к"), "P_m"}, {"del", "", "K", "M"}});
+  const auto out = Run(W("Привет, Ёж! del page.htm"),
+                       {{"page.htm", "P_t", W("П_к"), "P_m"}, {"del", "", "K", "M"}});
   EXPECT_EQ(out[0], W("Привет, Ёж!  P_t"));
-  EXPECT_EQ(out[1], "\xF0\xD2\xC9\xD7\xC5\xD4, \xA8\xD6! K " + W("П_к"));  // replacement unconverted
+  EXPECT_EQ(out[1],
+            "\xF0\xD2\xC9\xD7\xC5\xD4, \xA8\xD6! K " + W("П_к"));  // replacement unconverted
   EXPECT_EQ(out[2], W("Привет, Ёж! M P_m"));
 }
 
@@ -121,17 +146,19 @@ TEST_F(Engine, OpensCountsAndReportsInOrder) {
   st.TargetDone = 1;
   const auto out = Run("x Index.htm", {{"index.htm", "I_t", "", "I_m"}});
   EXPECT_EQ(out[1], "x ");
-  const std::string src = test::U(Src()), t = test::U(Target(0)), k = test::U(Target(1)), m = test::U(Target(2));
+  const std::string src = test::U(Src()), t = test::U(Target(0)), k = test::U(Target(1)),
+                    m = test::U(Target(2));
   const std::string T = test::U(cp1251::Upper(Target(0))), K = test::U(cp1251::Upper(Target(1))),
                     M = test::U(cp1251::Upper(Target(2)));
-  EXPECT_EQ(win.trace, (std::vector<std::string>{
-                           "log " + src + " -> " + t, "down Замена строк в файле " + T, "delay 100",
-                           "log " + src + " -> " + k, "down Замена строк в файле " + K, "delay 100",
-                           "log " + src + " -> " + m, "down Замена строк в файле " + M, "delay 100",
-                           "action 2 этап. Контекстная замена строк... ESC-прервать (67%)", "delay 50",
-                           "down В файле " + t + " символы INDEX.HTM заменены на I_T", "delay 50",
-                           "down В файле " + k + " символы INDEX.HTM заменены на ", "delay 50",
-                           "down В файле " + m + " символы INDEX.HTM заменены на I_M", "delay 50"}));
+  EXPECT_EQ(win.trace,
+            (std::vector<std::string>{
+                "log " + src + " -> " + t, "down Замена строк в файле " + T, "delay 100",
+                "log " + src + " -> " + k, "down Замена строк в файле " + K, "delay 100",
+                "log " + src + " -> " + m, "down Замена строк в файле " + M, "delay 100",
+                "action 2 этап. Контекстная замена строк... ESC-прервать (67%)", "delay 50",
+                "down В файле " + t + " символы INDEX.HTM заменены на I_T", "delay 50",
+                "down В файле " + k + " символы INDEX.HTM заменены на ", "delay 50",
+                "down В файле " + m + " символы INDEX.HTM заменены на I_M", "delay 50"}));
   EXPECT_EQ(st.TargetDone, 4);
 }
 
@@ -206,7 +233,8 @@ TEST_F(Engine, ReportsFilesItCannotOpenCreateWriteOrRead) {
     tree.Write("page_k.htm", "old");
     ::chmod((tree.Path() / "page_k.htm").c_str(), 0444);
     const auto out = Run("xa", {{"a", "b", "c", "d"}});
-    EXPECT_EQ(Log(), (std::vector<std::string>{src + " -> " + test::U(Target(0)), src + " -> " + test::U(Target(1)),
+    EXPECT_EQ(Log(), (std::vector<std::string>{src + " -> " + test::U(Target(0)),
+                                               src + " -> " + test::U(Target(1)),
                                                test::U(Target(1)) + " -> не удаётся создать файл",
                                                src + " -> " + test::U(Target(2))}));
     EXPECT_EQ(out, (std::array<Bytes, 3>{"xb", "old", "xd"}));

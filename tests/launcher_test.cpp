@@ -95,7 +95,7 @@ TEST_F(Launch, ChildGetsItsArgumentsInUtf8AndNothingElseOfOurs) {
 }
 
 TEST_F(Launch, PriorityChoicesMapToNiceValues) {
-  const std::pair<uint8_t, int> table[] = {{0, -20}, {1, -10}, {2, 0},   {3, 19},
+  const std::pair<uint8_t, int> table[] = {{0, -20}, {1, -10},  {2, 0},   {3, 19},
                                            {4, 19},  {200, 19}, {255, 19}};
   for (const auto& [priority, nice] : table) {
     EXPECT_EQ(NiceFor(priority), nice) << int(priority);
@@ -148,8 +148,9 @@ TEST_F(Launch, AStartThatFailsShowsTheSystemsErrorNumber) {
     EXPECT_EQ(w.Messages()[0].kind, MsgKind::Error);
     EXPECT_EQ(w.Messages()[0].text, StartFailureText(line, code)) << test::U(line);
   }
-  EXPECT_EQ(StartFailureText(W("c:/tools/перевод.exe x"), 2),
-            W("Извините, выполнение\r\n\r\nC:/TOOLS/перевод.EXE X\r\n\r\nневозможно...  (ошибка 2)"));
+  EXPECT_EQ(
+      StartFailureText(W("c:/tools/перевод.exe x"), 2),
+      W("Извините, выполнение\r\n\r\nC:/TOOLS/перевод.EXE X\r\n\r\nневозможно...  (ошибка 2)"));
   EXPECT_TRUE(Records().empty());
 }
 
@@ -190,8 +191,8 @@ TEST_F(Launch, AnExitCodeOtherThanZeroIsReportedUnsigned) {
               Cat("Извините, процесс \r\n\r\n"_w, cp1251::AsciiUpper(kRecorder),
                   " ARG\r\n\r\nзакончен с ошибкой "_w, shown, "\r\n"));
   }
-  EXPECT_EQ(ExitFailureText("x", 0x80000000u), Cat("Извините, процесс \r\n\r\nX\r\n\r\n"_w,
-                                                     "закончен с ошибкой 2147483648\r\n"_w));
+  EXPECT_EQ(ExitFailureText("x", 0x80000000u),
+            Cat("Извините, процесс \r\n\r\nX\r\n\r\n"_w, "закончен с ошибкой 2147483648\r\n"_w));
   EXPECT_TRUE(StartFailureText("x", 0xFFFFFFFFu).ends_with("(ошибка 4294967295)"_w));
 }
 

@@ -8,7 +8,10 @@ namespace ls {
 namespace {
 
 TEST(Paths, ExtensionIsTakenFromTheLastComponent) {
-  struct Case { const char* path; const char* ext; };
+  struct Case {
+    const char* path;
+    const char* ext;
+  };
   for (const Case c : {Case{"/site/DOCS/PAGE.HTM", ".HTM"}, Case{"/a.b/README", ""},
                        Case{"/a/INDEX.OLD.HTML", ".HTML"}, Case{"/a/.", "."}, Case{"/a/..", "."},
                        Case{"/a/IMAGES.OLD", ".OLD"}, Case{"NAME.", "."}, Case{"", ""}}) {
@@ -21,18 +24,25 @@ TEST(Paths, ExtensionIsTakenFromTheLastComponent) {
 }
 
 TEST(Paths, AddToFilenameInsertsBeforeTheExtension) {
-  struct Case { const char* name; const char* suffix; const char* out; };
-  for (const Case c : {Case{"INDEX.HTM", "_t", "INDEX_t.HTM"},
-                       Case{"/a/DOCS/PAGE.HTM", "_t", "/a/DOCS/PAGE_t.HTM"},
-                       Case{"A.B.HTM", "_k", "A.B_k.HTM"}, Case{"/x.y/README", "_m", "/x.y/README_m"},
-                       Case{"PAGE.HTM", "", "PAGE.HTM"}}) {
+  struct Case {
+    const char* name;
+    const char* suffix;
+    const char* out;
+  };
+  for (const Case c :
+       {Case{"INDEX.HTM", "_t", "INDEX_t.HTM"},
+        Case{"/a/DOCS/PAGE.HTM", "_t", "/a/DOCS/PAGE_t.HTM"}, Case{"A.B.HTM", "_k", "A.B_k.HTM"},
+        Case{"/x.y/README", "_m", "/x.y/README_m"}, Case{"PAGE.HTM", "", "PAGE.HTM"}}) {
     EXPECT_EQ(InsertSuffix(c.name, c.suffix), c.out) << c.name;
   }
 }
 
 TEST(Paths, HtmOrNoComparesLinesAsTypedIgnoringCase) {
   const BytesList hyp = {"htm", "Html ", ".shtml", "", test::W("ФАЙЛ")};
-  struct Case { const char* path; bool hyper; };
+  struct Case {
+    const char* path;
+    bool hyper;
+  };
   for (const Case c : {Case{"/s/PAGE.HTM", true}, Case{"/s/Page.HtM", true},
                        Case{"/s/PAGE.HTML", false},   // the line has a trailing blank
                        Case{"/s/PAGE.SHTML", false},  // the line starts with a dot

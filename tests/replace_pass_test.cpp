@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/cp1251.h"
 #include "driver/driver.h"
-#include "state/paths.h"
+#include "platform/cp1251.h"
 #include "run/replace_pass.h"
+#include "state/paths.h"
 #include "support/engine_trace.h"
 #include "support/reference_engine.h"
 #include "support/run_fixture.h"
@@ -19,7 +19,8 @@ std::vector<MarkupRow> NameRows(std::initializer_list<const char*> names) {
   std::vector<MarkupRow> rows;
   for (const char* utf8 : names) {
     const Bytes name = cp1251::Upper(W(utf8));
-    rows.push_back({name, InsertSuffix(name, "_t"), InsertSuffix(name, "_k"), InsertSuffix(name, "_m")});
+    rows.push_back(
+        {name, InsertSuffix(name, "_t"), InsertSuffix(name, "_k"), InsertSuffix(name, "_m")});
   }
   return rows;
 }
@@ -45,20 +46,25 @@ TEST(ReplacePass, NamesTheTargetsAndListsEveryTranslationVariant) {
   f.Run({});
   const std::string src = U(f.st.SourceDir), dst = U(f.st.DestDir);
   const auto& t = f.trace.trace;
-  const auto first = std::find(t.begin(), t.end(), "log " + src + "SUB/PAGE.HTM -> " + dst + "sub/page_t.htm");
+  const auto first =
+      std::find(t.begin(), t.end(), "log " + src + "SUB/PAGE.HTM -> " + dst + "sub/page_t.htm");
   ASSERT_NE(first, t.end());
-  EXPECT_EQ(first[1], "down Замена строк в файле " + U(cp1251::Upper(f.st.DestDir)) + "SUB/PAGE_T.HTM");
-  for (const char* made : {"dst/SUB/page_t.htm", "dst/SUB/page_k.htm", "dst/SUB/page_m.htm", "dst/start_t.htm"})
+  EXPECT_EQ(first[1],
+            "down Замена строк в файле " + U(cp1251::Upper(f.st.DestDir)) + "SUB/PAGE_T.HTM");
+  for (const char* made :
+       {"dst/SUB/page_t.htm", "dst/SUB/page_k.htm", "dst/SUB/page_m.htm", "dst/start_t.htm"})
     EXPECT_TRUE(f.tree.Exists(made)) << made;
   EXPECT_FALSE(f.tree.Exists("dst/SUB/notes_t.txt"));
   // In walk order, the destination root as set, the rest as walked.
-  EXPECT_EQ(f.st.TransList, (BytesList{f.st.DestDir + "START_t.HTM", f.st.DestDir + "SUB/PAGE_t.HTM"}));
+  EXPECT_EQ(f.st.TransList,
+            (BytesList{f.st.DestDir + "START_t.HTM", f.st.DestDir + "SUB/PAGE_t.HTM"}));
   EXPECT_EQ(f.st.TargetDone, 6);
 }
 
 TEST(ReplacePass, ListsPagesEvenWithNoVariantTicked) {
   Stage2 f;
-  for (const Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac}) f.trace.SetTicked(v, false);
+  for (const Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac})
+    f.trace.SetTicked(v, false);
   f.Run(NameRows({"start.htm"}));
   EXPECT_EQ(f.st.TransList, BytesList{f.st.DestDir + "START_t.HTM"});
   EXPECT_TRUE(f.trace.trace.empty());
@@ -79,7 +85,8 @@ TEST(ReplacePass, TheStartPageKeepsItsOwnName) {
     f.tree.MakeDir("dst");
     // As chosen by the user, in any Latin letter case; the Cyrillic one
     // exactly as the walk gives it.
-    f.st.StartPage = cyrillic ? f.st.SourceDir + W("СТАРТ.HTM") : cp1251::AsciiUpper(f.st.SourceDir) + "Start.Htm";
+    f.st.StartPage = cyrillic ? f.st.SourceDir + W("СТАРТ.HTM")
+                              : cp1251::AsciiUpper(f.st.SourceDir) + "Start.Htm";
     f.Run(NameRows({"index.htm", "start.htm", "старт.htm"}));
     for (const char* sfx : {"_t", "_k", "_m"}) {
       const std::string self = cyrillic ? std::string("START") + sfx + ".HTM" : "start.htm";
@@ -99,8 +106,9 @@ TEST(ReplacePass, ARowCutOffByAPagesEndIsFoundWholeInTheNext) {
     std::vector<MarkupRow> rows;
     const char *first_page, *second_page;
   };
-  for (const Case& c : {Case{{{"page.html", "L", "", ""}, {"page.htm", "S", "", ""}}, "xx page.htm", "page.html"},
-                        Case{{{"abcdefghij", "L", "", ""}, {"abcd", "S", "", ""}}, "abcdefgh", "abcdefghij"}}) {
+  for (const Case& c :
+       {Case{{{"page.html", "L", "", ""}, {"page.htm", "S", "", ""}}, "xx page.htm", "page.html"},
+        Case{{{"abcdefghij", "L", "", ""}, {"abcd", "S", "", ""}}, "abcdefgh", "abcdefghij"}}) {
     Stage2 f;
     f.tree.Write("src/a.htm", c.first_page);
     f.tree.Write("src/b.htm", c.second_page);
@@ -139,8 +147,9 @@ TEST(ReplacePass, ARunWritesTheVariantsAndLogsThem) {
   EXPECT_EQ(f.tree.Read("dst/DOCS/page_m.htm"), "<a href=\"../START_m.HTM\">");
   EXPECT_EQ(f.st.TargetDone, 6);
   const std::string log = U(f.tree.Read("dst/LogFile.txt"));
-  EXPECT_NE(log.find(U(f.st.SourceDir) + "DOCS/PAGE.HTM -> " + U(f.st.DestDir) + "docs/page_m.htm\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log.find(U(f.st.SourceDir) + "DOCS/PAGE.HTM -> " + U(f.st.DestDir) + "docs/page_m.htm\r\n"),
+      std::string::npos);
 }
 
 }  // namespace

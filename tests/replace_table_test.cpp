@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
-#include "state/memory_window.h"
 #include "settings/config.h"
+#include "state/memory_window.h"
 #include "support/run_fixture.h"
 
 namespace ls {
@@ -59,7 +59,9 @@ TEST(ReplaceTable, AcceptedTableStoresRowsUpToTheLastValidOne) {
   RunState st;
   st.IniName = t.Root() + "lingsite.ini";
   MemoryWindow win(st);
-  Fill(win, {{1, "a", "b", "", ""}, {3, "only source", "", "", ""}, {5, "c", "", "", "d"},
+  Fill(win, {{1, "a", "b", "", ""},
+             {3, "only source", "", "", ""},
+             {5, "c", "", "", "d"},
              {6, "e", "", "", ""}});
   st.RepCount = RecountRepCount(win);
   WriteConfig(st, win);
@@ -88,10 +90,11 @@ TEST(ReplaceTable, RunTakesEveryValidRowFromOneToThirty) {
                {30, W("Тридцать").c_str(), "", W("тридцать").c_str(), ""},
                {31, "beyond", "x", "x", "x"}});
   ASSERT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  EXPECT_EQ(f.tree.Read("dst/replace.txt"), "start.htm||START_t.HTM|START_k.HTM|START_m.HTM\r\n"
-                                            "one||1||\r\n"
-                                            " ||||blank\r\n" +
-                                                W("тридцать|||тридцать|\r\n"));
+  EXPECT_EQ(f.tree.Read("dst/replace.txt"),
+            "start.htm||START_t.HTM|START_k.HTM|START_m.HTM\r\n"
+            "one||1||\r\n"
+            " ||||blank\r\n" +
+                W("тридцать|||тридцать|\r\n"));
 }
 
 }  // namespace

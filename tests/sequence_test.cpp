@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "driver/driver.h"
 #include "helpers/record.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/error.h"
 #include "platform/text_lines.h"
-#include "driver/driver.h"
 #include "state/memory_window.h"
 #include "support/temp_tree.h"
 #include "translate/launcher.h"
@@ -37,7 +37,7 @@ TEST(Placeholders, ExpandInTheirOrderOnEveryPartOfThePath) {
        "x /web/news/page_t.htm /web/news/page_t.htm page_t.htm page_t.htm page_t page_t "
        "/web/news /web/news .htm .htm /home/u /home/u /usr /usr /usr/bin /usr/bin"},
       {"/web/news/index.old_t.htm", "%n|%e|%f", "index|.htm|index.old_t.htm"},
-      {"/page_t.htm", "[%p] %f", "[] page_t.htm"},                   // a file in the root folder
+      {"/page_t.htm", "[%p] %f", "[] page_t.htm"},                     // a file in the root folder
       {"/web/%s/page_t.htm", "tr %t", "tr /web//usr/bin/page_t.htm"},  // values are not protected
       {"/web/a%t/x.htm", "%t", "/web/a%t/x.htm"},  // not examined again: it always ends
       {"/web/news/page_t.htm", "100% %x %q %", "100% %x %q %"},
@@ -46,7 +46,8 @@ TEST(Placeholders, ExpandInTheirOrderOnEveryPartOfThePath) {
       {"/web/news/page_t.htm", "%o%o", "/home/u/home/u"},
   };
   for (const Case& c : table)
-    EXPECT_EQ(ExpandPlaceholders(c.line, {c.file, "/home/u"}), c.expanded) << c.file << " " << c.line;
+    EXPECT_EQ(ExpandPlaceholders(c.line, {c.file, "/home/u"}), c.expanded)
+        << c.file << " " << c.line;
   // A value ending in a per cent sign does not join the text after it.
   EXPECT_EQ(ExpandPlaceholders("%oo %w", {"/a/b.htm", "/x%"}), "/x%o /usr");
 }
@@ -57,9 +58,12 @@ TEST(Placeholders, ReplaceStringAndTheNameWithoutExtension) {
   EXPECT_EQ(ReplaceString(" \t a \x01", "%q", "v"), "a");  // trimmed even without a hit
   EXPECT_EQ(ReplaceString("%t x", "%t", " "), "x");
   EXPECT_EQ(ReplaceString("\xA0\xA8 %t", "%t", ""), "\xA0\xA8");  // upper half is never trimmed
-  for (const auto& [path, name] : std::initializer_list<std::pair<Bytes, Bytes>>{
-           {"/web/news/index.old_t.htm", "index"}, {"/a/README", "README"}, {"/a/.hidden", ""},
-           {"plain.txt", "plain"}, {"/a/" + Bytes(300, 'n'), Bytes(255, 'n')}})
+  for (const auto& [path, name] :
+       std::initializer_list<std::pair<Bytes, Bytes>>{{"/web/news/index.old_t.htm", "index"},
+                                                      {"/a/README", "README"},
+                                                      {"/a/.hidden", ""},
+                                                      {"plain.txt", "plain"},
+                                                      {"/a/" + Bytes(300, 'n'), Bytes(255, 'n')}})
     EXPECT_EQ(NameBeforeFirstDot(path), name) << path;
 }
 
@@ -101,12 +105,14 @@ class Sequence : public ::testing::Test {
 TEST_F(Sequence, LinesAreTrimmedExpandedPausedSkippedOrRun) {
   t.Write("out/remote_t.htm", "page");
   WriteSeq(Cat("rem nothing\r\n   REMARK nothing either\r\nremove.exe /q\r\n\t \t\r\n\r\n",
-               "R %f\rRE x\n\t %n is a comment for this page \r\n", kRecorder, " \"%t\" %p %e %E\t"));
+               "R %f\rRE x\n\t %n is a comment for this page \r\n", kRecorder,
+               " \"%t\" %p %e %E\t"));
   RunSequence(st, win, t.Root() + "out/remote_t.htm");
   const std::string page = (t.Path() / "out/remote_t.htm").string();
-  EXPECT_EQ(ArgsRun(), (std::vector<Args>{{"R", "remote_t.htm"},
-                                          {"RE", "x"},
-                                          {kRecorder, page, (t.Path() / "out").string(), ".htm", ".htm"}}));
+  EXPECT_EQ(ArgsRun(),
+            (std::vector<Args>{{"R", "remote_t.htm"},
+                               {"RE", "x"},
+                               {kRecorder, page, (t.Path() / "out").string(), ".htm", ".htm"}}));
   EXPECT_EQ(win.DelayedMs(), 2000);
   EXPECT_TRUE(win.Messages().empty());
 }
@@ -116,17 +122,16 @@ TEST_F(Sequence, PlaceholdersNameTheFileAsFoundOnDisk) {
   t.Write("out/СТАТЬИ/обзор_t.htm", "page");
   WriteSeq(Cat(kRecorder, " %t %f %n %p %e"));
   const Bytes dest = cp1251::Lower(t.Root()) + "out/";  // as a run stores it
-  for (const Bytes& entry : {dest + "DOCS/PAGE_t.HTM", dest + W("СТАТЬИ/ОБЗОР_t.HTM"),
-                             dest + "DOCS/GONE_t.HTM"})
+  for (const Bytes& entry :
+       {dest + "DOCS/PAGE_t.HTM", dest + W("СТАТЬИ/ОБЗОР_t.HTM"), dest + "DOCS/GONE_t.HTM"})
     RunSequence(st, win, entry);
   const std::string out = (t.Path() / "out").string();
-  EXPECT_EQ(ArgsRun(),
-            (std::vector<Args>{
-                {kRecorder, out + "/DOCS/page_t.htm", "page_t.htm", "page_t", out + "/DOCS", ".htm"},
-                {kRecorder, out + "/СТАТЬИ/обзор_t.htm", "обзор_t.htm", "обзор_t", out + "/СТАТЬИ",
-                 ".htm"},
-                {kRecorder, U(dest) + "DOCS/GONE_t.HTM", "GONE_t.HTM", "GONE_t", U(dest) + "DOCS",
-                 ".HTM"}}));
+  EXPECT_EQ(ArgsRun(), (std::vector<Args>{{kRecorder, out + "/DOCS/page_t.htm", "page_t.htm",
+                                           "page_t", out + "/DOCS", ".htm"},
+                                          {kRecorder, out + "/СТАТЬИ/обзор_t.htm", "обзор_t.htm",
+                                           "обзор_t", out + "/СТАТЬИ", ".htm"},
+                                          {kRecorder, U(dest) + "DOCS/GONE_t.HTM", "GONE_t.HTM",
+                                           "GONE_t", U(dest) + "DOCS", ".HTM"}}));
 }
 
 TEST_F(Sequence, AnEmptyFileOrOneStartingWithAZeroByteRunsNothing) {
@@ -154,7 +159,8 @@ TEST_F(Sequence, FailuresAreReportedAndTheSequenceGoesOn) {
   WriteSeq("no-such-translator %t\r\n/bin/false\r\nR after");
   RunSequence(st, win, t.Root() + "a_t.htm");
   ASSERT_EQ(win.Messages().size(), 2u);
-  EXPECT_EQ(win.Messages()[0].text, StartFailureText(Cat("no-such-translator ", t.Root(), "a_t.htm"), 2));
+  EXPECT_EQ(win.Messages()[0].text,
+            StartFailureText(Cat("no-such-translator ", t.Root(), "a_t.htm"), 2));
   EXPECT_EQ(win.Messages()[1].text, ExitFailureText("/bin/false", 1));
   ASSERT_EQ(Records().size(), 1u);
   EXPECT_EQ(Records()[0].args, (Args{"R", "after"}));
@@ -186,7 +192,8 @@ TEST_F(TranslateStage, EveryTranslationVariantGoesThroughTheSequence) {
   ASSERT_EQ(st.TransList.size(), 2u);
   const auto records = Records();
   ASSERT_EQ(records.size(), 2u);
-  BytesList expected_log = {Bytes("=== Перевод гипертекстовых файлов на английский язык ==="_w), "  "};
+  BytesList expected_log = {Bytes("=== Перевод гипертекстовых файлов на английский язык ==="_w),
+                            "  "};
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(cp1251::AsciiUpper(records[i].args[1]),
               cp1251::AsciiUpper(st.TransList[i].substr(st.TransList[i].rfind('/') + 1)));

@@ -77,11 +77,11 @@ TEST(DemoTranslation, TheSampleSiteComesBackWithEnglishOnlyInItsTranslationVaria
   // in, as from the repository root.
   fs::create_directory_symlink(LINGSITE_BUILD_DIR, t.Path() / "build");
   const std::string site = LINGSITE_SOURCE_DIR "/examples/site";
-  const int status = RunIn(
-      t.Path(), {LINGSITE_BATCH, "--ini", (t.Path() / "none.ini").string(), "--source", site,
-                 "--dest", (t.Path() / "out").string(), "--start", site + "/start.htm", "--seq",
-                 LINGSITE_SOURCE_DIR "/examples/demo.seq", "--variants", "tkm", "--ext",
-                 "htm,html", "--quiet"});
+  const int status =
+      RunIn(t.Path(), {LINGSITE_BATCH, "--ini", (t.Path() / "none.ini").string(), "--source", site,
+                       "--dest", (t.Path() / "out").string(), "--start", site + "/start.htm",
+                       "--seq", LINGSITE_SOURCE_DIR "/examples/demo.seq", "--variants", "tkm",
+                       "--ext", "htm,html", "--quiet"});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(t.Read("err.txt"), "");
 

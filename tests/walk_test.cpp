@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "state/memory_window.h"
 #include "run/walk.h"
+#include "state/memory_window.h"
 #include "support/temp_tree.h"
 
 namespace ls {
@@ -14,10 +14,13 @@ using test::TempTree;
 BytesList Walk(RunState& st, const Bytes& root, Window* report = nullptr,
                size_t stop_after = SIZE_MAX) {
   BytesList seen;
-  WalkTree(st, root, [&](const Bytes& p) {
-    seen.push_back(p.substr(root.size()));
-    if (seen.size() == stop_after) st.StopFlag = true;
-  }, report);
+  WalkTree(
+      st, root,
+      [&](const Bytes& p) {
+        seen.push_back(p.substr(root.size()));
+        if (seen.size() == stop_after) st.StopFlag = true;
+      },
+      report);
   return seen;
 }
 
@@ -27,9 +30,8 @@ TEST(WalkTree, VisitsDepthFirstWithUpperCaseNamesAndDotEntries) {
   t.Write("Docs/Page.htm", "");
   t.Write("a.old/x", "");
   RunState st;
-  EXPECT_EQ(Walk(st, t.Root()),
-            (BytesList{".", "..", "A.OLD", "A.OLD/.", "A.OLD/..", "A.OLD/X", "B.HTM", "DOCS",
-                       "DOCS/.", "DOCS/..", "DOCS/PAGE.HTM"}));
+  EXPECT_EQ(Walk(st, t.Root()), (BytesList{".", "..", "A.OLD", "A.OLD/.", "A.OLD/..", "A.OLD/X",
+                                           "B.HTM", "DOCS", "DOCS/.", "DOCS/..", "DOCS/PAGE.HTM"}));
 }
 
 TEST(WalkTree, StopEndsEveryLevelAtItsNextTest) {

@@ -45,9 +45,14 @@ Bytes ExpandPlaceholders(BytesView line, const PlaceholderValues& v) {
   const Bytes stem = NameBeforeFirstDot(v.file);
   const Bytes folder = FolderWithoutSeparator(v.file);
   const Bytes ext(ExtensionOf(v.file));
-  const std::array<std::pair<char, const Bytes*>, 8> values{{
-      {'t', &v.file}, {'f', &name}, {'n', &stem}, {'p', &folder},
-      {'e', &ext}, {'o', &v.current_dir}, {'w', &v.windows_dir}, {'s', &v.system_dir}}};
+  const std::array<std::pair<char, const Bytes*>, 8> values{{{'t', &v.file},
+                                                             {'f', &name},
+                                                             {'n', &stem},
+                                                             {'p', &folder},
+                                                             {'e', &ext},
+                                                             {'o', &v.current_dir},
+                                                             {'w', &v.windows_dir},
+                                                             {'s', &v.system_dir}}};
   Bytes out(line);
   for (const auto& [letter, value] : values) {
     const char lower[] = {'%', letter};

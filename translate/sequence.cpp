@@ -26,8 +26,8 @@ bool IsComment(BytesView line) {
 
 void RunSequence(RunState& st, Window& win, const Bytes& file) {
   for (const Bytes& raw : SplitLines(st.Fs.ReadFile(st.SeqName))) {
-    const Bytes line =
-        ExpandPlaceholders(TrimControls(raw), PlaceholderValues{OnDiskPath(st, file), CurrentDir()});
+    const Bytes line = ExpandPlaceholders(TrimControls(raw),
+                                          PlaceholderValues{OnDiskPath(st, file), CurrentDir()});
     if (line.empty()) {
       win.Delay(1000);
       continue;

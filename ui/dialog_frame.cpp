@@ -17,7 +17,8 @@ void Place(QWidget* control, int x, int y, int width, int height, const QString&
   if (!hint.isEmpty()) control->setToolTip(hint);
 }
 
-QPushButton* PictureButton(QWidget* parent, QStyle::StandardPixmap picture, const QString& caption) {
+QPushButton* PictureButton(QWidget* parent, QStyle::StandardPixmap picture,
+                           const QString& caption) {
   auto* button = new QPushButton(parent->style()->standardIcon(picture), caption, parent);
   button->setAutoDefault(false);
   return button;

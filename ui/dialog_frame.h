@@ -4,8 +4,8 @@
 // fixed positions with their hints.
 #include <QDialog>
 #include <QPushButton>
-#include <QStyle>
 #include <QString>
+#include <QStyle>
 
 namespace ls::ui {
 

@@ -30,10 +30,12 @@ std::optional<QString> Run(QWidget* parent, const FileDialogSpec& request, bool 
     if (!a.chosen) return std::nullopt;
     return a.path;
   }
-  QFileDialog dialog(parent, request.title, request.directory, FileDialog::QtFilter(request.filter));
+  QFileDialog dialog(parent, request.title, request.directory,
+                     FileDialog::QtFilter(request.filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save || !request.must_exist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(save || !request.must_exist ? QFileDialog::AnyFile
+                                                 : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(request.default_suffix);
   if (!request.confirm_overwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!request.initial_name.isEmpty() && !request.initial_name.startsWith('*'))

@@ -10,10 +10,10 @@ namespace ls::ui {
 
 struct FileDialogSpec {
   QString title;
-  QString default_suffix;  // without the dot
-  QString initial_name;    // e.g. "*.htm"
-  QString filter;          // "Description|pattern|Description|pattern"
-  QString directory;       // initial folder; empty: the current folder
+  QString default_suffix;   // without the dot
+  QString initial_name;     // e.g. "*.htm"
+  QString filter;           // "Description|pattern|Description|pattern"
+  QString directory;        // initial folder; empty: the current folder
   bool must_exist = false;  // only an existing file in an existing folder
   bool confirm_overwrite = true;
 };

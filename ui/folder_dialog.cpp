@@ -40,10 +40,10 @@ class FolderDelegate : public QStyledItemDelegate {
 // The file systems of the kernel that hold no user files.
 bool IsPseudo(const QByteArray& type) {
   static const QSet<QByteArray> kPseudo = {
-      "autofs",  "binfmt_misc", "bpf",      "cgroup",    "cgroup2", "configfs",
-      "debugfs", "devpts",      "devtmpfs", "efivarfs",  "fusectl", "hugetlbfs",
-      "mqueue",  "nsfs",        "proc",     "pstore",    "ramfs",   "rpc_pipefs",
-      "securityfs", "selinuxfs", "sysfs",   "tmpfs",     "tracefs", "nfsd"};
+      "autofs",     "binfmt_misc", "bpf",      "cgroup",   "cgroup2", "configfs",
+      "debugfs",    "devpts",      "devtmpfs", "efivarfs", "fusectl", "hugetlbfs",
+      "mqueue",     "nsfs",        "proc",     "pstore",   "ramfs",   "rpc_pipefs",
+      "securityfs", "selinuxfs",   "sysfs",    "tmpfs",    "tracefs", "nfsd"};
   return kPseudo.contains(type);
 }
 
@@ -206,7 +206,8 @@ void FolderDialog::FillList() {
   }
   FolderList->setCurrentRow(FolderList->count() - 1);
   const QDir here(current_);
-  for (const QString& name : here.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+  for (const QString& name :
+       here.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
     add(closed, name, here.filePath(name), static_cast<int>(parts.size()) + 1);
 }
 

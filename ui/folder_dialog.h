@@ -29,7 +29,7 @@ class FolderDialog : public QDialog {
   QPushButton* CancelButton;
 
  public slots:
-  void Choose();   // "&Принять"
+  void Choose();  // "&Принять"
   void Cancel();  // "&Отказ" or Esc
 
  protected:

@@ -66,7 +66,8 @@ void HelpDialog::showEvent(QShowEvent* event) {
 bool HelpDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == AddressLink && event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && AddressLink->rect().contains(mouse->position().toPoint())) {
+    if (mouse->button() == Qt::LeftButton &&
+        AddressLink->rect().contains(mouse->position().toPoint())) {
       OpenAddress();
       return true;
     }

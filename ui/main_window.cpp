@@ -7,13 +7,13 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "driver/driver.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/text_lines.h"
-#include "driver/driver.h"
+#include "settings/config.h"
 #include "state/edit_handlers.h"
 #include "state/paths.h"
-#include "settings/config.h"
 #include "ui/extension_list_dialog.h"
 #include "ui/file_dialog.h"
 #include "ui/folder_dialog.h"
@@ -84,10 +84,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-  if (ConfirmClose())
-    e->accept();
-  else
-    e->ignore();
+  if (ConfirmClose()) e->accept();
+  else e->ignore();
 }
 
 void MainWindow::StartUp() {
@@ -147,7 +145,8 @@ void MainWindow::ChooseStartPage() {
     request.title = Shown(" Выбор файла начальной страницы"_w);
     request.default_suffix = "htm";
     request.initial_name = "*.htm";
-    request.filter = "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*";
+    request.filter =
+        "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*";
     request.directory = DialogFolder(st_, st_.SourceDir);
     request.must_exist = true;
     const auto chosen = FileDialog::Open(this, request);

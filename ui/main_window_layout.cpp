@@ -57,10 +57,10 @@ void MainWindow::BuildControls() {
   BuildEdits();
   BuildButtons();
   BuildProgress();
-  QWidget* order[] = {SourceEdit,    SourceFolderButton,    DestEdit,        DestFolderButton,
-                      ExtensionsButton,     ReplacementsButton,      TranslateCheck, Koi8Check,
-                      MacCheck, StartPageEdit, StartPageButton, SequenceEdit,
-                      SequenceButton,     CreateButton,     HelpButton,      ExitButton,
+  QWidget* order[] = {SourceEdit,       SourceFolderButton, DestEdit,        DestFolderButton,
+                      ExtensionsButton, ReplacementsButton, TranslateCheck,  Koi8Check,
+                      MacCheck,         StartPageEdit,      StartPageButton, SequenceEdit,
+                      SequenceButton,   CreateButton,       HelpButton,      ExitButton,
                       LogView};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   MacCheck->setEnabled(false);  // until the first run ends
@@ -82,46 +82,46 @@ void MainWindow::BuildEdits() {
   SourceEdit = FolderEdit(this, "d:/ostrel", "Каталог исходной версии сайта"_w, {12, 20, 178, 24});
   DestEdit = FolderEdit(this, "d:/a", "Каталог готовой (сгенерированной) версии сайта"_w,
                         {233, 20, 180, 24});
-  StartPageEdit = FolderEdit(
-      this, "d:/ostrel/start.htm",
-      "Файл начальной (стартовой) страницы сайта (русский текст \r\nпереводится, ссылки на самого себя не заменяютя)"_w,
-      {11, 97, 265, 24});
+  StartPageEdit = FolderEdit(this, "d:/ostrel/start.htm",
+                             "Файл начальной (стартовой) страницы сайта (русский текст \r\n"
+                             "переводится, ссылки на самого себя не заменяютя)"_w,
+                             {11, 97, 265, 24});
   SequenceEdit = FolderEdit(this, "e:/ostrel/seq_01.seq",
-                       "Имя пакетного файла программы-переводчика"_w, {11, 138, 265, 24});
-  TranslateCheck = Check(this, "&Translate", "Подготовить переводной вариант сайта"_w,
-                            {201, 61, 90, 18});
-  Koi8Check = Check(this, "&KOI8-R", "Подготовить вариант сайта KOI-8 (кириллица)"_w,
-                       {301, 61, 74, 18});
-  MacCheck = Check(this, "&Mac", "Подготовить вариант сайта для MACINTOSH"_w,
-                            {389, 61, 53, 18});
+                            "Имя пакетного файла программы-переводчика"_w, {11, 138, 265, 24});
+  TranslateCheck =
+      Check(this, "&Translate", "Подготовить переводной вариант сайта"_w, {201, 61, 90, 18});
+  Koi8Check =
+      Check(this, "&KOI8-R", "Подготовить вариант сайта KOI-8 (кириллица)"_w, {301, 61, 74, 18});
+  MacCheck = Check(this, "&Mac", "Подготовить вариант сайта для MACINTOSH"_w, {389, 61, 53, 18});
 }
 
 void MainWindow::BuildButtons() {
-  SourceFolderButton = Button(this, "", "Выбор исходного каталога"_w, {195, 20, 24, 24},
-                        QStyle::SP_DirOpenIcon);
-  DestFolderButton = Button(this, "", "Выбор целевого каталога"_w, {417, 20, 24, 24},
-                      QStyle::SP_DirOpenIcon);
-  ExtensionsButton = Button(this, "H&TM...", "Выбор расширений гипертекстовых файлов"_w,
-                     {11, 57, 71, 24});
-  ReplacementsButton = Button(this, "&Замена"_w, "Пользовательская замена символов в файлах гипертекста"_w,
-                      {89, 57, 97, 24}, QStyle::SP_FileDialogDetailedView);
+  SourceFolderButton =
+      Button(this, "", "Выбор исходного каталога"_w, {195, 20, 24, 24}, QStyle::SP_DirOpenIcon);
+  DestFolderButton =
+      Button(this, "", "Выбор целевого каталога"_w, {417, 20, 24, 24}, QStyle::SP_DirOpenIcon);
+  ExtensionsButton =
+      Button(this, "H&TM...", "Выбор расширений гипертекстовых файлов"_w, {11, 57, 71, 24});
+  ReplacementsButton =
+      Button(this, "&Замена"_w, "Пользовательская замена символов в файлах гипертекста"_w,
+             {89, 57, 97, 24}, QStyle::SP_FileDialogDetailedView);
   StartPageButton = Button(this, "&Начальная страница"_w,
                            "Выбор начальной (стартовой) страницы сайта"_w, {283, 97, 158, 24});
   SequenceButton = Button(this, "&Программа перевода"_w,
-                     "Выбор и редактирование пакетного файла вызова программы-переводчика"_w,
-                     {283, 138, 158, 24});
-  CreateButton = Button(this, "&Создать"_w, "Начать процедуру"_w, {466, 20, 96, 24},
-                       QStyle::SP_MediaPlay);
-  HelpButton = Button(this, "&Помощь"_w, "Помощь по функционированию системы"_w,
-                      {466, 57, 96, 24}, QStyle::SP_DialogHelpButton);
+                          "Выбор и редактирование пакетного файла вызова программы-переводчика"_w,
+                          {283, 138, 158, 24});
+  CreateButton =
+      Button(this, "&Создать"_w, "Начать процедуру"_w, {466, 20, 96, 24}, QStyle::SP_MediaPlay);
+  HelpButton = Button(this, "&Помощь"_w, "Помощь по функционированию системы"_w, {466, 57, 96, 24},
+                      QStyle::SP_DialogHelpButton);
   ExitButton = Button(this, "&Выход"_w, "Конец работы и выход в WINDOWS"_w, {466, 138, 96, 24},
                       QStyle::SP_DialogCloseButton);
 }
 
 void MainWindow::BuildProgress() {
   StageLabel = Place(
-      new QLabel(Shown("Выберите режимы и нажмите клавишу 'Создать' для начала работы"_w), this),
-      7, 177, 562, 16);
+      new QLabel(Shown("Выберите режимы и нажмите клавишу 'Создать' для начала работы"_w), this), 7,
+      177, 562, 16);
   StageLabel->setTextFormat(Qt::PlainText);
 
   LogView = Place(new QPlainTextEdit(this), 5, 199, 566, 194);
@@ -135,11 +135,12 @@ void MainWindow::BuildProgress() {
 
   CurrentActionFrame = Place(new QFrame(this), 5, 400, 568, 20);
   CurrentActionFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  CurrentActionLabel = Place(new QLabel(Shown("Производимое в данный момент действие"_w), this), 9, 403,
-                    560, 15);
+  CurrentActionLabel =
+      Place(new QLabel(Shown("Производимое в данный момент действие"_w), this), 9, 403, 560, 15);
   CurrentActionLabel->setTextFormat(Qt::PlainText);  // ampersands shown as they are
   CurrentActionLabel->setWordWrap(true);
-  CurrentActionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // a long text shows its first line
+  CurrentActionLabel->setAlignment(Qt::AlignLeft |
+                                   Qt::AlignTop);  // a long text shows its first line
   CurrentActionLabel->setFont(SmallFont());
   QPalette p = CurrentActionLabel->palette();
   p.setColor(QPalette::WindowText, Qt::black);

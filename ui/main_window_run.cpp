@@ -109,8 +109,8 @@ void MainWindow::SetControlsLocked(bool locked) {
   StartPageButton->setEnabled(!locked);
   SequenceEdit->setReadOnly(locked);
   for (QWidget* w : std::initializer_list<QWidget*>{
-           SequenceButton, CreateButton, SourceFolderButton, DestFolderButton, ExtensionsButton, ReplacementsButton,
-           TranslateCheck, Koi8Check, MacCheck})
+           SequenceButton, CreateButton, SourceFolderButton, DestFolderButton, ExtensionsButton,
+           ReplacementsButton, TranslateCheck, Koi8Check, MacCheck})
     w->setEnabled(!locked);
 }
 
@@ -127,7 +127,8 @@ Bytes MainWindow::ExtensionListText() const {
 }
 
 void MainWindow::SetExtensionListText(const Bytes& text) {
-  if (dialogs_.extension_dialog) dialogs_.extension_dialog->ExtensionsEdit->setPlainText(Shown(text));
+  if (dialogs_.extension_dialog)
+    dialogs_.extension_dialog->ExtensionsEdit->setPlainText(Shown(text));
 }
 
 Bytes MainWindow::GridCell(int col, int row) const {

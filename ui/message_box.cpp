@@ -51,9 +51,7 @@ Answer MessageBox::Show(QWidget* parent, MsgKind kind, const QString& text) {
   QPushButton* second = nullptr;
   switch (kind) {
     case MsgKind::Warning:
-    case MsgKind::Error:
-      first = box.addButton("OK", QMessageBox::AcceptRole);
-      break;
+    case MsgKind::Error: first = box.addButton("OK", QMessageBox::AcceptRole); break;
     case MsgKind::ConfirmYesNo:
       first = box.addButton("&Yes", QMessageBox::YesRole);
       second = box.addButton("&No", QMessageBox::NoRole);

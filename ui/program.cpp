@@ -16,7 +16,8 @@ Program::Program(RunState& st)
       replacement_window(st, main_window, &main_window),
       help_dialog(st, &main_window),
       sequence_editor(st, main_window, &main_window) {
-  main_window.SetDialogs({&folder_dialog, &extension_dialog, &replacement_window, &help_dialog, &sequence_editor});
+  main_window.SetDialogs(
+      {&folder_dialog, &extension_dialog, &replacement_window, &help_dialog, &sequence_editor});
 }
 
 }  // namespace ls::ui

@@ -51,8 +51,10 @@ void ReplacementTableWindow::BuildGrid() {
   QTableWidget* g = Grid;
   g->setGeometry(7, 9, 518, 277);
   g->setFont(WindowFont(true));
-  g->setToolTip(Shown(
-      "Пользовательская замена символов в гипертекстовых \r\nфайлах - не более 30 соответствий (для редактирования \r\nдважды щелкните левой кнопкой мыши)"_w));
+  g->setToolTip(
+      Shown("Пользовательская замена символов в гипертекстовых \r\n"
+            "файлах - не более 30 соответствий (для редактирования \r\n"
+            "дважды щелкните левой кнопкой мыши)"_w));
   g->setShowGrid(true);
   g->setTabKeyNavigation(true);
   g->setSelectionMode(QAbstractItemView::SingleSelection);

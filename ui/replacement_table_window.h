@@ -38,7 +38,7 @@ class ReplacementTableWindow : public QDialog {
 
  public slots:
   void KeepScrolledLeft();  // the grid never scrolls sideways
-  void SaveAndClose();                // "&Принять"
+  void SaveAndClose();      // "&Принять"
 
  protected:
   void showEvent(QShowEvent* e) override;

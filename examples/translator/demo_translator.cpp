@@ -34,16 +34,16 @@ constexpr char kName[] = "lingsite-demo-translator";
 
 // Russian letters in Windows-1251: А–я (0xC0–0xFF), Ё (0xA8) and ё (0xB8).
 bool IsRussianLetter(unsigned char c) { return c >= 0xC0 || c == 0xA8 || c == 0xB8; }
-bool IsUpper(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF) || c == 0xA8; }
+bool IsUpper(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF) || c == 0xA8;
+}
 
 char Lower(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF)) return static_cast<char>(c + 0x20);
   return static_cast<char>(c == 0xA8 ? 0xB8 : c);
 }
 
-char Upper(unsigned char c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
-}
+char Upper(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c); }
 
 std::string LowerWord(const std::string& w) {
   std::string out;
@@ -89,7 +89,8 @@ bool ParseDictionary(const std::string& text, const std::string& path, Dictionar
     const std::string from = eq == std::string::npos ? "" : Trim(line.substr(0, eq));
     const std::string to = eq == std::string::npos ? "" : Trim(line.substr(eq + 1));
     if (from.empty() || to.empty()) {
-      std::fprintf(stderr, "%s: %s:%zu: expected 'russian = english'\n", kName, path.c_str(), line_no);
+      std::fprintf(stderr, "%s: %s:%zu: expected 'russian = english'\n", kName, path.c_str(),
+                   line_no);
       return false;
     }
     dict[LowerWord(from)] = to;

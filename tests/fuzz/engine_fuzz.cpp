@@ -20,13 +20,15 @@ Bytes Text(FuzzedDataProvider& in, size_t max_len) {
   const size_t len = in.ConsumeIntegralInRange<size_t>(0, max_len);
   if (in.ConsumeBool()) return in.ConsumeBytesAsString(len);
   Bytes out;
-  for (size_t i = 0; i < len; ++i) out += kAlphabet[in.ConsumeIntegralInRange<size_t>(0, sizeof kAlphabet - 2)];
+  for (size_t i = 0; i < len; ++i)
+    out += kAlphabet[in.ConsumeIntegralInRange<size_t>(0, sizeof kAlphabet - 2)];
   return out;
 }
 
 Bytes Source(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange(0, 7)) {
-    case 0: return Bytes(in.ConsumeIntegralInRange<size_t>(254, 256), in.ConsumeBool() ? 'a' : '\xC0');
+    case 0:
+      return Bytes(in.ConsumeIntegralInRange<size_t>(254, 256), in.ConsumeBool() ? 'a' : '\xC0');
     case 1: return Bytes();
     default: return Text(in, 6);
   }
@@ -37,11 +39,13 @@ LoopCase MakeCase(FuzzedDataProvider& in) {
   for (bool& t : c.ticked) t = in.ConsumeBool();
   c.stop_at_delay = in.ConsumeBool() ? in.ConsumeIntegralInRange(1, 12) : 0;
   if (in.ConsumeBool())
-    for (int k = in.ConsumeIntegralInRange(1, 3); k > 0; --k) c.read_sizes.push_back(in.ConsumeIntegralInRange<size_t>(1, 300));
+    for (int k = in.ConsumeIntegralInRange(1, 3); k > 0; --k)
+      c.read_sizes.push_back(in.ConsumeIntegralInRange<size_t>(1, 300));
   c.rows.resize(in.ConsumeIntegralInRange<size_t>(0, 12));
   for (auto& row : c.rows) row = {Source(in), Text(in, 4), Text(in, 4), Text(in, 4)};
   if (!c.rows.empty() && in.ConsumeBool()) {
-    const Bytes name = ls::cp1251::AsciiUpper(c.rows[in.ConsumeIntegralInRange<size_t>(0, c.rows.size() - 1)].src);
+    const Bytes name =
+        ls::cp1251::AsciiUpper(c.rows[in.ConsumeIntegralInRange<size_t>(0, c.rows.size() - 1)].src);
     c.src_path = "/site/" + name;
     c.start_page = "/SITE/" + name;
   }
@@ -51,7 +55,8 @@ LoopCase MakeCase(FuzzedDataProvider& in) {
       c.page += Text(in, 16);
     } else {
       const Bytes& src = c.rows[in.ConsumeIntegralInRange<size_t>(0, c.rows.size() - 1)].src;
-      const Bytes piece = src.substr(0, in.ConsumeBool() ? src.size() : in.ConsumeIntegralInRange<size_t>(0, src.size()));
+      const Bytes piece = src.substr(
+          0, in.ConsumeBool() ? src.size() : in.ConsumeIntegralInRange<size_t>(0, src.size()));
       c.page += in.ConsumeBool() ? ls::cp1251::Upper(piece) : piece;
     }
   }

@@ -13,14 +13,14 @@
 
 namespace ls::test {
 
-constexpr char kRecordFileVar[] = "LINGSITE_RECORD";      // file to append to
+constexpr char kRecordFileVar[] = "LINGSITE_RECORD";       // file to append to
 constexpr char kRecordExitVar[] = "LINGSITE_RECORD_EXIT";  // "N", or "signal N"
 
 struct Record {
   std::string cwd;
   int nice = 0;
-  std::string stdin_target;     // what descriptor 0 is open on
-  std::string other_fds;        // descriptors above 2 that were open, blank-separated
+  std::string stdin_target;       // what descriptor 0 is open on
+  std::string other_fds;          // descriptors above 2 that were open, blank-separated
   std::vector<std::string> args;  // from argv[0] on
 };
 

@@ -14,7 +14,8 @@ struct ChildResult {
 
 // on_stdout_line, when given, sees every line of standard output as it
 // comes, with the child's pid, so that a test can react to progress.
-ChildResult RunChild(const std::vector<std::string>& argv,
-                     const std::function<void(const std::string& line, int pid)>& on_stdout_line = {});
+ChildResult RunChild(
+    const std::vector<std::string>& argv,
+    const std::function<void(const std::string& line, int pid)>& on_stdout_line = {});
 
 }  // namespace ls::test

@@ -6,8 +6,8 @@
 #include "platform/cp1251_literal.h"
 #include "run/koi8r.h"
 #include "run/markup_engine.h"
-#include "state/paths.h"
 #include "run/walk.h"
+#include "state/paths.h"
 #include "support/engine_trace.h"
 
 namespace ls::test {
@@ -18,7 +18,8 @@ bool LatinCaseEqual(BytesView a, BytesView b) {
 }
 
 // Row i matches at the start of a window of r bytes.
-bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32_t r, BytesView src_path) {
+bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32_t r,
+                BytesView src_path) {
   const int32_t len = st.Markup[i].len_src;
   const Bytes& src = st.Markup[i].src;
   if (len <= 0 || len > r || static_cast<size_t>(len) > src.size()) return false;
@@ -68,7 +69,9 @@ class StringSink : public VariantSink {
   Bytes& out_;
 };
 
-std::array<Bytes, 3> TargetPaths() { return {"/out/page_t.htm", "/out/page_k.htm", "/out/page_m.htm"}; }
+std::array<Bytes, 3> TargetPaths() {
+  return {"/out/page_t.htm", "/out/page_k.htm", "/out/page_m.htm"};
+}
 
 void PrepareLoop(RunState& st, TraceWindow& win, const LoopCase& c) {
   SetMarkupTable(st, c.rows);
@@ -116,8 +119,9 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
         const Bytes rep = Replacement(st, v, match);
         for (const char c : rep)
           if (out[v]) out[v]->push_back(c);
-        win.SetCurrentActionLine(Cat("В файле "_w, target_paths[v], " символы "_w, cp1251::Upper(st.Markup[match].src),
-                            " заменены на "_w, cp1251::Upper(rep)));
+        win.SetCurrentActionLine(Cat("В файле "_w, target_paths[v], " символы "_w,
+                                     cp1251::Upper(st.Markup[match].src), " заменены на "_w,
+                                     cp1251::Upper(rep)));
         win.Delay(50);
       }
       p += static_cast<size_t>(st.Markup[match].len_src);
@@ -130,8 +134,8 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
   }
 }
 
-void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& src, const Bytes& trn,
-                                       const Bytes& koi, const Bytes& mac) {
+void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& src,
+                                       const Bytes& trn, const Bytes& koi, const Bytes& mac) {
   const std::array<Bytes, 3> paths = {trn, koi, mac};
   std::array<bool, 3> ticked{};
   for (size_t v = 0; v < 3; ++v) ticked[v] = win.Ticked(static_cast<Variant>(v));
@@ -150,7 +154,7 @@ void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& s
     win.Delay(100);
   }
   win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
-                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
+                       ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
   win.Delay(50);
   ReferenceByteLoop(st, win, page, src, ticked, paths, out);
   for (size_t v = 0; v < 3; ++v)
@@ -168,7 +172,6 @@ void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& extension
   });
 }
 
-
 LoopResult RunEngineLoop(const LoopCase& c) {
   RunState st;
   TraceWindow win(st);
@@ -181,7 +184,8 @@ LoopResult RunEngineLoop(const LoopCase& c) {
   const auto paths = TargetPaths();
   for (size_t v = 0; v < 3; ++v) targets[v] = {c.ticked[v], paths[v], &sinks[v]};
   const RowMask excluded = StartPageRows(st, matcher, c.src_path);
-  CopyAndReplace(st, win, matcher, src, c.src_path, targets, excluded.empty() ? nullptr : &excluded);
+  CopyAndReplace(st, win, matcher, src, c.src_path, targets,
+                 excluded.empty() ? nullptr : &excluded);
   r.trace = std::move(win.trace);
   r.stopped = st.StopFlag;
   return r;
@@ -192,7 +196,8 @@ LoopResult RunReferenceLoop(const LoopCase& c) {
   TraceWindow win(st);
   PrepareLoop(st, win, c);
   LoopResult r;
-  ReferenceByteLoop(st, win, c.page, c.src_path, c.ticked, TargetPaths(), {&r.out[0], &r.out[1], &r.out[2]});
+  ReferenceByteLoop(st, win, c.page, c.src_path, c.ticked, TargetPaths(),
+                    {&r.out[0], &r.out[1], &r.out[2]});
   r.trace = std::move(win.trace);
   r.stopped = st.StopFlag;
   return r;

@@ -24,8 +24,8 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
 
 // One page from file to files (read whole, written at the end); failures
 // are silent: an unreadable page is empty, an uncreatable target is skipped.
-void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& src, const Bytes& trn,
-                                       const Bytes& koi, const Bytes& mac);
+void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& src,
+                                       const Bytes& trn, const Bytes& koi, const Bytes& mac);
 
 // Stage 2 over SourceDir with the reference engine.
 void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& extensions);
@@ -36,8 +36,8 @@ struct LoopCase {
   Bytes page;
   std::array<bool, 3> ticked{true, true, true};
   Bytes src_path = "/site/PAGE.HTM";
-  Bytes start_page;               // the start-page rule applies when it names src_path
-  int stop_at_delay = 0;          // 0: no stop
+  Bytes start_page;                // the start-page rule applies when it names src_path
+  int stop_at_delay = 0;           // 0: no stop
   std::vector<size_t> read_sizes;  // the engine's reads, cycled; empty: whole chunks
 };
 

@@ -32,7 +32,8 @@ Bytes TempTree::Root() const { return *cp1251::FromUtf8(root_.string() + "/"); }
 void TempTree::Write(const std::string& rel, BytesView content) const {
   const auto p = root_ / rel;
   std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
 void TempTree::MakeDir(const std::string& rel) const {

@@ -126,7 +126,8 @@ TEST_F(FolderChooser, ShowsParentsAboveAndSubfoldersBelow) {
   FolderDialog d;
   d.show();
   QStringList expected{"/"};
-  expected << root.split('/', Qt::SkipEmptyParts) << "Alpha" << "beta";
+  expected << root.split('/', Qt::SkipEmptyParts) << "Alpha"
+           << "beta";
   EXPECT_EQ(Entries(d), expected);
   EXPECT_EQ(d.FolderList->currentItem()->text(), expected[expected.size() - 3]);
   EXPECT_EQ(d.CurrentFolder(), root);
@@ -154,7 +155,7 @@ TEST_F(FolderChooser, OpeningAFolderMovesTheProcessThereForRelativeNames) {
   EXPECT_EQ(d.CurrentFolder(), root + "/a");
   EXPECT_EQ(QDir::currentPath(), root + "/a");
   EXPECT_EQ(CurrentDir(), t.Root() + "a");  // what "%o" reports
-  d.CancelButton->click();  // the move stays whichever way the window closes
+  d.CancelButton->click();                  // the move stays whichever way the window closes
   EXPECT_EQ(QDir::currentPath(), root + "/a");
 
   st.SeqName = "bare.seq";
@@ -230,7 +231,9 @@ TEST(BrowsableVolumes, RootFirstThenRealVolumesByName) {
 class ExtWindow : public MemoryWindow {
  public:
   using MemoryWindow::MemoryWindow;
-  Bytes ExtensionListText() const override { return FileTextFromEditor(dialog->ExtensionsEdit->toPlainText()); }
+  Bytes ExtensionListText() const override {
+    return FileTextFromEditor(dialog->ExtensionsEdit->toPlainText());
+  }
   ExtensionListDialog* dialog = nullptr;
 };
 

@@ -61,7 +61,9 @@ class MainWindow : public ProgramTest {
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   }
 
-  bool LogIsAqua() { return Main().LogView->palette().color(QPalette::Base) == QColor(0, 255, 255); }
+  bool LogIsAqua() {
+    return Main().LogView->palette().color(QPalette::Base) == QColor(0, 255, 255);
+  }
 };
 
 TEST_F(MainWindow, FirstStartWithoutSettingsShowsTheDefaultsAndTheHelpText) {
@@ -78,8 +80,7 @@ TEST_F(MainWindow, FirstStartWithoutSettingsShowsTheDefaultsAndTheHelpText) {
   EXPECT_EQ(st.IniName, home.Root() + "lingsite.ini");
   EXPECT_EQ(f.ExtensionListText(), "htm");
   EXPECT_EQ(st.RepCount, 1);
-  for (QCheckBox* c : {f.TranslateCheck, f.Koi8Check, f.MacCheck})
-    EXPECT_TRUE(c->isChecked());
+  for (QCheckBox* c : {f.TranslateCheck, f.Koi8Check, f.MacCheck}) EXPECT_TRUE(c->isChecked());
   EXPECT_FALSE(f.MacCheck->isEnabled());  // until the first run ends
   EXPECT_EQ(U(f.LogText()), kHelp);
   EXPECT_EQ(f.focusWidget(), f.SourceEdit);
@@ -113,12 +114,31 @@ TEST_F(MainWindow, FolderFieldsAreNormalisedAsTheUserTypes) {
   };
   const auto at_end = [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_End); };
   const Case cases[] = {
-      {"c:/site/", [&](QLineEdit* e) { at_end(e); QTest::keyClicks(e, "x"); }, "c:/site/x/"},
+      {"c:/site/",
+       [&](QLineEdit* e) {
+         at_end(e);
+         QTest::keyClicks(e, "x");
+       },
+       "c:/site/x/"},
       // The caret stays before the separator, so typing goes on naturally.
-      {"c:/site/", [&](QLineEdit* e) { at_end(e); QTest::keyClicks(e, "xyz"); }, "c:/site/xyz/"},
-      {"c:/site/", [&](QLineEdit* e) { at_end(e); QTest::keyClick(e, Qt::Key_Backspace); },
+      {"c:/site/",
+       [&](QLineEdit* e) {
+         at_end(e);
+         QTest::keyClicks(e, "xyz");
+       },
+       "c:/site/xyz/"},
+      {"c:/site/",
+       [&](QLineEdit* e) {
+         at_end(e);
+         QTest::keyClick(e, Qt::Key_Backspace);
+       },
        "c:/site/"},
-      {"c:/site/", [&](QLineEdit* e) { at_end(e); QTest::keyClicks(e, "Dok"); }, "c:/site/dok/"},
+      {"c:/site/",
+       [&](QLineEdit* e) {
+         at_end(e);
+         QTest::keyClicks(e, "Dok");
+       },
+       "c:/site/dok/"},
       {"c:/site/",
        [](QLineEdit* e) {
          QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
@@ -157,8 +177,9 @@ TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
   ASSERT_EQ(FileDialog::History().size(), 2u);
   const ui::FileDialogSpec& request = FileDialog::History()[1];
   EXPECT_EQ(Utf8(request.title), " Выбор файла начальной страницы");
-  EXPECT_EQ(request.filter,
-            "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*");
+  EXPECT_EQ(
+      request.filter,
+      "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*");
   EXPECT_EQ(request.default_suffix, "htm");
   EXPECT_TRUE(request.must_exist);
   EXPECT_EQ(request.directory, QString::fromStdString((home.Path() / "site").string()));
@@ -232,9 +253,10 @@ TEST_F(MainWindow, ControlsAreLockedDuringARunAndReleasedAfter) {
   Start();
   PointAtSite();
   ui::MainWindow& f = Main();
-  std::vector<QWidget*> locked = {f.StartPageButton, f.SequenceButton, f.CreateButton, f.SourceFolderButton,
-                                  f.DestFolderButton, f.ExtensionsButton, f.ReplacementsButton, f.TranslateCheck,
-                                  f.Koi8Check, f.MacCheck};
+  std::vector<QWidget*> locked = {
+      f.StartPageButton,  f.SequenceButton,   f.CreateButton,       f.SourceFolderButton,
+      f.DestFolderButton, f.ExtensionsButton, f.ReplacementsButton, f.TranslateCheck,
+      f.Koi8Check,        f.MacCheck};
   std::vector<QLineEdit*> edits = {f.SourceEdit, f.DestEdit, f.StartPageEdit, f.SequenceEdit};
   bool seen = false;
   AtFirstCopy([&] {
@@ -307,7 +329,8 @@ TEST_F(MainWindow, UnwritableSettingsKeepTheWindowOpenWithoutAsking) {
   EXPECT_FALSE(st.StopFlag);
   ASSERT_EQ(MessageBox::History().size(), 1u);
   EXPECT_EQ(MessageBox::History()[0].caption, ui::ApplicationTitle());
-  EXPECT_EQ(Utf8(MessageBox::History()[0].text), "Unable to write to " + U(home.Root()) + "lingsite.ini");
+  EXPECT_EQ(Utf8(MessageBox::History()[0].text),
+            "Unable to write to " + U(home.Root()) + "lingsite.ini");
 }
 
 TEST_F(MainWindow, ExitDuringARunStopsItAndCloses) {
@@ -345,8 +368,10 @@ TEST_F(MainWindow, ARunFromTheWindowWritesWhatTheCommandLineProgramWrites) {
   home.Write("empty.seq", "");
   const std::string root = U(home.Root());
   // Rows 1 and 3 valid, row 2 not: the run takes rows 1 and 3.
-  WriteIni("[Regims]\nSource=" + root + "site\nDest=" + root + "out\nHypCount=2\nHyp_1=htm\n"
-           "Hyp_2=html\nStartHTM=" + root + "site/start.htm\n[Targets]\nTranslateSeq=" + root +
+  WriteIni("[Regims]\nSource=" + root + "site\nDest=" + root +
+           "out\nHypCount=2\nHyp_1=htm\n"
+           "Hyp_2=html\nStartHTM=" +
+           root + "site/start.htm\n[Targets]\nTranslateSeq=" + root +
            "empty.seq\n[UserReplace]\nRepCount=3\nSrc_1=charset=windows-1251\n"
            "DstKoi_1=charset=koi8-r\nSrc_2=Главная\nSrc_3=Главная\nDstTrn_3=Home\n");
 

@@ -48,10 +48,8 @@ std::string ProgramTest::IniText() const {
 void ProgramTest::WhenModal(std::function<void(QWidget*)> act) {
   // Handlers may handle events before their window is up: wait for it.
   QTimer::singleShot(0, qApp, [act] {
-    if (QWidget* modal = QApplication::activeModalWidget())
-      act(modal);
-    else
-      WhenModal(act);
+    if (QWidget* modal = QApplication::activeModalWidget()) act(modal);
+    else WhenModal(act);
   });
 }
 
