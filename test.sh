@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in a release build, once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, checks the formatting, builds and runs every test: once in a
+# release build, once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 #   ./test.sh          both builds
 #   ./test.sh --fast   the release build only
 set -euo pipefail
@@ -8,6 +9,13 @@ cd "$(dirname "$0")"
 . scripts/deps.sh
 need_packages "${BUILD_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
+
+# The code's style (.clang-format) first: a file out of it fails the run.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h'
+else
+  find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run --Werror
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
