@@ -8,6 +8,7 @@
 #include "batch/batch_window.h"
 #include "batch/options.h"
 #include "driver/driver.h"
+#include "platform/app_dirs.h"
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
   // The log is read as it comes, also through a pipe.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ls::RunState st;
-  st.ProgramDir = ls::ProgramDir();
-  st.IniName = opts->ini ? *opts->ini : st.ProgramDir + "lingsite.ini";
+  st.Dirs = ls::FindAppDirs(ls::ProgramDir());
+  st.IniName = opts->ini ? *opts->ini : st.Dirs.settings + "lingsite.ini";
   const ls::batch::Console console{opts->quiet, opts->pace, opts->clean,
                                    ::isatty(STDERR_FILENO) == 1};
   ls::batch::BatchWindow win(st, console, g_interrupted);

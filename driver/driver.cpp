@@ -62,6 +62,7 @@ void OfferCleanUp(RunState& st, Window& win) {
       Cat("Целевой каталог \r\n\r\n"_w, d, "\r\n\r\nуже существует. Хотите очистить его\r\n"_w,
           "(без очистки файлы с одинаковыми\r\nименами будут перезаписаны) ?\r\n"_w);
   if (win.ShowMessage(MsgKind::ConfirmYesNo, question) != Answer::Yes) return;
+  PrepareDirList(st);  // an unwritable list must stop the clean-up before the first file goes
   win.SetStageLine(
       Cat("Очистка целевого каталога  "_w, d, "  (включая все подкаталоги и файлы)"_w));
   win.ClearLog();

@@ -83,15 +83,6 @@ BytesView LastName(BytesView path) {
   return k == BytesView::npos ? path : path.substr(k + 1);
 }
 
-Bytes FromNativeLossy(const std::string& utf8) {
-  if (auto b = cp1251::FromUtf8(utf8)) return *b;
-  Bytes out;
-  for (unsigned char c : utf8)
-    if (c < 0x80) out += static_cast<char>(c);
-    else if ((c & 0xC0) != 0x80) out += '?';
-  return out;
-}
-
 std::string CurrentNative() {
   std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), ::free);
   return cwd ? std::string(cwd.get()) : std::string(".");
@@ -342,6 +333,15 @@ std::string FileSystem::Canonical(BytesView path) {
     if (k == std::string::npos) native.clear();
     else native.resize(k == 0 ? 1 : k);
   }
+}
+
+Bytes FromNativeLossy(const std::string& utf8) {
+  if (auto b = cp1251::FromUtf8(utf8)) return *b;
+  Bytes out;
+  for (unsigned char c : utf8)
+    if (c < 0x80) out += static_cast<char>(c);
+    else if ((c & 0xC0) != 0x80) out += '?';
+  return out;
 }
 
 Bytes ProgramDir() {

@@ -91,6 +91,9 @@ class FileSystem {
   std::unordered_map<Bytes, std::string, BytesHash, std::equal_to<>> folders_;
 };
 
+// An on-disk (UTF-8) name or path in Windows-1251; characters the code page
+// lacks become '?'.
+Bytes FromNativeLossy(const std::string& utf8);
 // The folder of the running executable, with its trailing separator.
 Bytes ProgramDir();
 // The process's current folder.

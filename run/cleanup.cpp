@@ -22,7 +22,14 @@ void RemoveFolder(RunState& st, Window& win, const Bytes& path) {
   LogResult(win, "Каталог "_w, shown, st.Fs.RemoveDirectory(path));
 }
 
+Bytes DirListFile(const RunState& st) { return st.Dirs.state + "del_dir.txt"; }
+
 }  // namespace
+
+void PrepareDirList(RunState& st) {
+  st.Fs.CreateFolders(st.Dirs.state);  // a failure shows in the write
+  st.Fs.WriteFile(DirListFile(st), "");
+}
 
 void DeleteFilePass(RunState& st, Window& win, const Bytes& path) {
   // A folder link counts as a folder too, so this pass never follows one out
@@ -46,11 +53,11 @@ void DeleteDirectories(RunState& st, Window& win) {
   // name it had to pass over.
   WalkTree(st, st.DestDir, [&](const Bytes& p) { CollectDirPass(st, p); });
 
-  // The list goes through the program's folder and must come back readable,
+  // The list goes through the state folder and must come back readable,
   // but the folders removed are the ones this walk collected: a name holding
   // a line break, or a file changed by someone else meanwhile, must never
   // turn into paths outside the destination.
-  const Bytes list_file = st.ProgramDir + "del_dir.txt";
+  const Bytes list_file = DirListFile(st);
   st.Fs.WriteFile(list_file, JoinList(st.DirList));
   st.Fs.ReadFile(list_file);
 

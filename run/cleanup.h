@@ -11,8 +11,12 @@ namespace ls {
 void DeleteFilePass(RunState& st, Window& win, const Bytes& path);
 // Visitor: collects one folder of the destination tree into DirList.
 void CollectDirPass(RunState& st, const Bytes& path);
+// Makes sure the folder list can be written before anything is deleted:
+// creates the state folder (st.Dirs.state) when it is missing and the list
+// file in it. Raises the platform exception when that fails.
+void PrepareDirList(RunState& st);
 // Removes every folder below DestDir, deepest first, logging each result.
-// The list passes through "del_dir.txt" in st.ProgramDir; raises the
+// The list passes through "del_dir.txt" in the state folder; raises the
 // platform exception when that file cannot be written or read.
 void DeleteDirectories(RunState& st, Window& win);
 

@@ -48,8 +48,11 @@ void WriteExtensions(IniFile& ini, const Window& win) {
 
 void ReadConfig(RunState& st, Window& win) {
   const IniFile ini(st.Fs, st.IniName);
-  st.SourceDir = LoadEdit(win, Edit::Source, ini.ReadString(kRegims, "Source", "c:/source"));
-  st.DestDir = LoadEdit(win, Edit::Dest, ini.ReadString(kRegims, "Dest", "c:/dest"));
+  // First-start folders a Linux user can have, under the home folder.
+  const Bytes source = ini.ReadString(kRegims, "Source", st.Dirs.home + "site");
+  st.SourceDir = LoadEdit(win, Edit::Source, source);
+  const Bytes dest = ini.ReadString(kRegims, "Dest", st.Dirs.home + "site-variants");
+  st.DestDir = LoadEdit(win, Edit::Dest, dest);
   ReadExtensions(ini, win);
   st.StartPage = ini.ReadString(kRegims, "StartHTM", st.SourceDir + "start.htm");
   st.StartPage = LoadEdit(win, Edit::StartPage, st.StartPage);

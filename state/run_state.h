@@ -4,6 +4,7 @@
 // exactly one; tests make their own.
 #include <cstdint>
 
+#include "platform/app_dirs.h"
 #include "platform/bytes.h"
 #include "platform/fs.h"
 #include "state/markup_table.h"
@@ -31,9 +32,9 @@ struct RunState {
   BytesList TransList;
   BytesList DirList;
 
-  // Not settings: where the program lives, and the file system with its
-  // cache of folder listings.
-  Bytes ProgramDir;
+  // Not settings: where the program keeps its own files, and the file
+  // system with its cache of folder listings.
+  AppDirs Dirs;
   FileSystem Fs;
 };
 

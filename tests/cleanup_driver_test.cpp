@@ -10,6 +10,7 @@
 
 #include "driver/driver.h"
 #include "platform/cp1251.h"
+#include "platform/error.h"
 #include "platform/text_lines.h"
 #include "state/memory_window.h"
 #include "support/run_fixture.h"
@@ -72,6 +73,34 @@ TEST(CleanUpDriver, LogFileShowsTheCleanUpThenTheRun) {
   EXPECT_EQ(f.FileLines("dst/LogFile.txt"), expected);
   EXPECT_FALSE(f.tree.Exists("dst/old"));
   EXPECT_FALSE(f.tree.Exists("prog/del_dir.txt"));
+}
+
+TEST(CleanUpDriver, TheListFolderIsMadeWhenMissingAndAnUnusableOneStopsTheRunFirst) {
+  {
+    CleanUpRun f;
+    f.tree.Write("dst/a/old.txt", "old");
+    f.st.Dirs.state = f.tree.Root() + "home/.local/state/lingsite/";
+    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+    EXPECT_FALSE(f.tree.Exists("dst/a"));
+    EXPECT_TRUE(f.tree.Exists("home/.local/state/lingsite"));
+    EXPECT_FALSE(f.tree.Exists("home/.local/state/lingsite/del_dir.txt"));
+  }
+  {
+    // A file where the folder should be fails for root too.
+    CleanUpRun f;
+    f.tree.Write("dst/a/old.txt", "old");
+    f.tree.Write("state", "");
+    f.st.Dirs.state = f.tree.Root() + "state/";
+    f.win.AppendLog("help text shown at start-up");
+    try {
+      StartCreateClick(f.st, f.win);
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(U(e.what()), "Cannot create file " + U(f.tree.Root()) + "state/del_dir.txt");
+    }
+    EXPECT_EQ(f.tree.Read("dst/a/old.txt"), "old");            // nothing deleted
+    EXPECT_EQ(f.Log(), Lines{"help text shown at start-up"});  // nor the log emptied
+  }
 }
 
 TEST(CleanUpDriver, EscDuringTheCleanUpEndsTheRunBeforeTheCopy) {

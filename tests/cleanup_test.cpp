@@ -27,7 +27,7 @@ class CleanUp : public ::testing::Test {
   CleanUp() {
     tree.MakeDir("prog");
     tree.MakeDir("dest");
-    st.ProgramDir = tree.Root() + "prog/";
+    st.Dirs.state = tree.Root() + "prog/";
     st.DestDir = tree.Root() + "dest/";
   }
 
@@ -209,7 +209,7 @@ TEST_F(CleanUp, FolderNameWithALineBreakIsRemovedUnderItsOwnName) {
 
 TEST_F(CleanUp, UnwritableListRaisesAfterTheFilesAndBeforeAnyFolder) {
   tree.Write("dest/a/x.txt", "x");
-  st.ProgramDir = tree.Root() + "no-such-folder/";
+  st.Dirs.state = tree.Root() + "no-such-folder/";
   EXPECT_THROW(Run(), PlatformError);
   EXPECT_EQ(Log(), Lines{File("A/X.TXT")});
   EXPECT_TRUE(tree.Exists("dest/a"));

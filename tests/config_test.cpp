@@ -17,7 +17,7 @@ using test::W;
 // A run state and a window whose settings file lives in a scratch folder.
 struct Settings {
   explicit Settings(const TempTree& t) : tree(t) {
-    st.ProgramDir = tree.Root();
+    st.Dirs.home = "/home/anna/";
     st.IniName = tree.Root() + "lingsite.ini";
   }
   const TempTree& tree;
@@ -44,12 +44,12 @@ TEST(Config, FirstStartWithoutFileGivesEveryDefault) {
   s.win.SetTicked(Variant::Mac, false);
   s.st.Priority = 9;
   ReadConfig(s.st, s.win);
-  EXPECT_EQ(s.win.EditText(Edit::Source), "c:/source/");
-  EXPECT_EQ(s.win.EditText(Edit::Dest), "c:/dest/");
-  EXPECT_EQ(s.st.SourceDir, "c:/source/");
-  EXPECT_EQ(s.st.DestDir, "c:/dest/");
-  EXPECT_EQ(s.win.EditText(Edit::StartPage), "c:/source/start.htm");
-  EXPECT_EQ(s.st.StartPage, "c:/source/start.htm");
+  EXPECT_EQ(s.win.EditText(Edit::Source), "/home/anna/site/");
+  EXPECT_EQ(s.win.EditText(Edit::Dest), "/home/anna/site-variants/");
+  EXPECT_EQ(s.st.SourceDir, "/home/anna/site/");
+  EXPECT_EQ(s.st.DestDir, "/home/anna/site-variants/");
+  EXPECT_EQ(s.win.EditText(Edit::StartPage), "/home/anna/site/start.htm");
+  EXPECT_EQ(s.st.StartPage, "/home/anna/site/start.htm");
   EXPECT_EQ(s.win.ExtensionListText(), "htm");
   for (Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac}) EXPECT_TRUE(s.win.Ticked(v));
   EXPECT_EQ(s.st.AddT + s.st.AddK + s.st.AddM, "_t_k_m");
@@ -81,8 +81,8 @@ TEST(Config, FileWrittenFromNothingHoldsEveryKeyButPriorityInOrder) {
   s.st.Priority = 1;
   WriteConfig(s.st, s.win);
   EXPECT_EQ(s.Content(),
-            "[Regims]\r\nSource=c:/source/\r\nDest=c:/dest/\r\nHypCount=1\r\nHyp_1=htm\r\n"
-            "StartHTM=c:/source/start.htm\r\n"
+            "[Regims]\r\nSource=/home/anna/site/\r\nDest=/home/anna/site-variants/\r\n"
+            "HypCount=1\r\nHyp_1=htm\r\nStartHTM=/home/anna/site/start.htm\r\n"
             "[Targets]\r\nTranslate=1\r\nKOI8=1\r\nMac=1\r\nAdd_t=_t\r\nAdd_k=_k\r\nAdd_m=_m\r\n"
             "TranslateSeq=seq_00.seq\r\n"
             "[UserReplace]\r\nRepCount=1\r\nSrc_1=a\r\nDstTrn_1=b\r\nDstKoi_1=c\r\nDstMac_1=d\r\n");

@@ -43,9 +43,8 @@ HelpDialog::HelpDialog(RunState& st, QWidget* parent)
 void HelpDialog::SetUrlOpenerForTests(UrlOpener opener) { Opener() = std::move(opener); }
 
 void HelpDialog::LoadHelpText() {
-  Guarded(this, [this] {
-    HelpText->setPlainText(EditorTextFromFile(st_.Fs.ReadFile(st_.ProgramDir + "lingsite.txt")));
-  });
+  Guarded(this,
+          [this] { HelpText->setPlainText(EditorTextFromFile(st_.Fs.ReadFile(st_.Dirs.help))); });
 }
 
 void HelpDialog::OpenAddress() {

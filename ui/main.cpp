@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "platform/app_dirs.h"
 #include "platform/fs.h"
 #include "ui/program.h"
 
@@ -13,7 +14,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_DriveNetIcon));
 
   ls::RunState st;
-  st.ProgramDir = ls::ProgramDir();
+  st.Dirs = ls::FindAppDirs(ls::ProgramDir());
+  // The first save needs the folder; when it cannot be made, that save
+  // reports it.
+  st.Fs.CreateFolders(st.Dirs.settings);
   ls::ui::Program program(st);
   program.main_window.show();
   return QApplication::exec();

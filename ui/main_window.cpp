@@ -98,9 +98,9 @@ void MainWindow::StartUp() {
     st_.DirList.clear();
     st_.Markup.Clear();
     st_.TransList.clear();
-    st_.IniName = st_.ProgramDir + "lingsite.ini";
+    st_.IniName = st_.Dirs.settings + "lingsite.ini";
     ReadConfig(st_, *this);
-    const BytesList help = SplitLines(st_.Fs.ReadFile(st_.ProgramDir + "lingsite.txt"));
+    const BytesList help = SplitLines(st_.Fs.ReadFile(st_.Dirs.help));
     ClearLog();
     for (const Bytes& line : help) AppendLog(line);
     LogView->moveCursor(QTextCursor::Start);

@@ -6,7 +6,7 @@ RunFixture::RunFixture() {
   tree.Write("src/start.htm", "");
   tree.Write("seq.seq", "");
   tree.MakeDir("prog");
-  st.ProgramDir = tree.Root() + "prog/";
+  st.Dirs.state = tree.Root() + "prog/";
   win.SetEditText(Edit::Source, tree.Root() + "src");
   win.SetEditText(Edit::Dest, tree.Root() + "dst");
   win.SetEditText(Edit::StartPage, tree.Root() + "src/start.htm");

@@ -13,7 +13,7 @@ struct RunFixture {
   MemoryWindow win{st};
 
   // Source "src/", destination "dst/", start page src/start.htm, sequence
-  // file seq.seq (an empty one), program folder "prog/".
+  // file seq.seq (an empty one), state folder (the clean-up's list) "prog/".
   RunFixture();
   Bytes Src() const { return tree.Root() + "src/"; }
   Bytes Dst() const { return tree.Root() + "dst/"; }

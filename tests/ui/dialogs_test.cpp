@@ -38,7 +38,7 @@ class DialogTest : public ::testing::Test {
     MessageBox::ResetForTests();
     MessageBox::SetAnswerAll(true);
     FileDialog::ResetForTests();
-    st.ProgramDir = t.Root();
+    st.Dirs = {"/home/anna/", t.Root(), t.Root(), t.Root() + "lingsite.txt"};
     st.IniName = t.Root() + "lingsite.ini";
   }
   void TearDown() override {

@@ -69,13 +69,13 @@ class MainWindow : public ProgramTest {
 TEST_F(MainWindow, FirstStartWithoutSettingsShowsTheDefaultsAndTheHelpText) {
   Start();
   ui::MainWindow& f = Main();
-  EXPECT_EQ(Text(f.SourceEdit), "c:/source/");
-  EXPECT_EQ(Text(f.DestEdit), "c:/dest/");
-  EXPECT_EQ(Text(f.StartPageEdit), "c:/source/start.htm");
+  EXPECT_EQ(Text(f.SourceEdit), "/home/anna/site/");
+  EXPECT_EQ(Text(f.DestEdit), "/home/anna/site-variants/");
+  EXPECT_EQ(Text(f.StartPageEdit), "/home/anna/site/start.htm");
   EXPECT_EQ(Text(f.SequenceEdit), "seq_00.seq");
-  EXPECT_EQ(st.SourceDir, "c:/source/");
-  EXPECT_EQ(st.DestDir, "c:/dest/");
-  EXPECT_EQ(st.StartPage, "c:/source/start.htm");
+  EXPECT_EQ(st.SourceDir, "/home/anna/site/");
+  EXPECT_EQ(st.DestDir, "/home/anna/site-variants/");
+  EXPECT_EQ(st.StartPage, "/home/anna/site/start.htm");
   EXPECT_EQ(st.SeqName, "seq_00.seq");
   EXPECT_EQ(st.IniName, home.Root() + "lingsite.ini");
   EXPECT_EQ(f.ExtensionListText(), "htm");
@@ -101,7 +101,7 @@ TEST_F(MainWindow, MissingHelpTextIsReportedAfterTheSettingsAreLoaded) {
   const auto& box = MessageBox::History()[0];
   EXPECT_EQ(box.caption, ui::ApplicationTitle());
   EXPECT_EQ(Utf8(box.text), "Cannot open file " + U(home.Root()) + "lingsite.txt");
-  EXPECT_EQ(Text(Main().SourceEdit), "c:/source/");
+  EXPECT_EQ(Text(Main().SourceEdit), "/home/anna/site/");
   EXPECT_EQ(Main().LogText(), "\r\n");  // the log keeps its one empty line
 }
 

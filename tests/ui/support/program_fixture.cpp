@@ -15,7 +15,8 @@ ProgramTest::ProgramTest() {
   // A box the test did not expect is cancelled rather than left waiting.
   ui::MessageBox::SetAnswerAll(true, Answer::Cancel);
   ui::FileDialog::ResetForTests();
-  st.ProgramDir = home.Root();
+  // Everything in the program's folder, as in a build tree.
+  st.Dirs = {"/home/anna/", home.Root(), home.Root(), home.Root() + "lingsite.txt"};
 }
 
 ProgramTest::~ProgramTest() {
