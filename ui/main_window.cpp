@@ -201,16 +201,16 @@ void MainWindow::RequestExit() {
 }
 
 bool MainWindow::ConfirmClose() {
-  bool close = false;
-  // Unwritable settings end the request before anything else changes.
-  Guarded(this, [&] {
-    WriteConfig(st_, *this);
-    st_.StopFlag = true;
-    SetLogColor(LogColor::Aqua);
-    close = MessageBox::Show(this, MsgKind::ConfirmOkCancel,
-                             Shown("Вы в самом деле хотите закончить работу ?"_w)) == Answer::Ok;
-    if (!close) st_.StopFlag = false;
-  });
+  // A failed save is shown but does not keep the window open: settings that
+  // cannot be written (an installed copy, a full disk) must not leave the
+  // user a window that cannot be closed.
+  Guarded(this, [this] { WriteConfig(st_, *this); });
+  st_.StopFlag = true;
+  SetLogColor(LogColor::Aqua);
+  const bool close =
+      MessageBox::Show(this, MsgKind::ConfirmOkCancel,
+                       Shown("Вы в самом деле хотите закончить работу ?"_w)) == Answer::Ok;
+  if (!close) st_.StopFlag = false;
   return close;
 }
 

@@ -321,16 +321,26 @@ TEST_F(MainWindow, CloseRequestAsksAndSavesTheSettingsEitherWay) {
   EXPECT_EQ(MessageBox::History().size(), 2u);
 }
 
-TEST_F(MainWindow, UnwritableSettingsKeepTheWindowOpenWithoutAsking) {
-  home.MakeDir("lingsite.ini");  // a folder in the settings file's place
+TEST_F(MainWindow, UnwritableSettingsAreReportedAndTheCloseGoesOn) {
+  home.MakeDir(
+      "lingsite.ini");  // a folder in the settings file's place: root cannot write it either
   Start();
+  MessageBox::QueueAnswer(Answer::Ok);      // the error box
+  MessageBox::QueueAnswer(Answer::Cancel);  // the question
   Main().close();
   EXPECT_TRUE(Main().isVisible());
   EXPECT_FALSE(st.StopFlag);
-  ASSERT_EQ(MessageBox::History().size(), 1u);
+  ASSERT_EQ(MessageBox::History().size(), 2u);
   EXPECT_EQ(MessageBox::History()[0].caption, ui::ApplicationTitle());
   EXPECT_EQ(Utf8(MessageBox::History()[0].text),
             "Unable to write to " + U(home.Root()) + "lingsite.ini");
+  EXPECT_EQ(MessageBox::History()[1].kind, MsgKind::ConfirmOkCancel);
+
+  MessageBox::QueueAnswer(Answer::Ok);
+  MessageBox::QueueAnswer(Answer::Ok);
+  QTest::mouseClick(Main().ExitButton, Qt::LeftButton);
+  EXPECT_FALSE(Main().isVisible());
+  EXPECT_EQ(MessageBox::History().size(), 4u);
 }
 
 TEST_F(MainWindow, ExitDuringARunStopsItAndCloses) {
