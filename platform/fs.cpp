@@ -158,6 +158,23 @@ std::string FileSystem::ResolveFrom(std::string out, BytesView path, bool* found
   return out;
 }
 
+std::optional<std::string> FileSystem::FindExisting(BytesView path, bool* ambiguous) {
+  *ambiguous = false;
+  std::string out = !path.empty() && path[0] == kSep ? "/" : CurrentNative();
+  bool missing = false;
+  ForEachComponent(path, [&](BytesView comp) {
+    if (missing) return;
+    std::optional<std::string> hit;
+    if (comp == "." || comp == "..") hit = std::string(comp);
+    else hit = names_.Find(out, comp, ambiguous);
+    if (hit) Append(out, *hit);
+    else missing = true;
+  });
+  struct stat st;
+  if (missing || ::lstat(out.c_str(), &st) != 0) return std::nullopt;
+  return out;
+}
+
 uint32_t FileSystem::Attributes(BytesView path) {
   if (path.empty()) return attr::kInvalid;
   return AttributesAt(AT_FDCWD, Native(path).c_str(), LastName(path));

@@ -2,6 +2,7 @@
 // The file system as the program sees it: Windows-1251 paths with '/' as the
 // separator, names resolved ignoring letter case, Windows attribute words.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,10 @@ class FileSystem {
   // The on-disk path for a program path: existing components are matched
   // ignoring letter case, the rest are taken as given.
   std::string Native(BytesView path) { return Resolve(path, nullptr); }
+  // The on-disk path of an existing entry that a name the user typed stands
+  // for. Nothing when a component does not exist, or when several entries
+  // match it only ignoring case; *ambiguous then tells the second case.
+  std::optional<std::string> FindExisting(BytesView path, bool* ambiguous);
 
   uint32_t Attributes(BytesView path);
   bool IsFolder(BytesView path) { return attr::IsFolder(Attributes(path)); }

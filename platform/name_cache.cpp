@@ -15,19 +15,25 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-std::optional<std::string> NameCache::Find(const std::string& dir, BytesView name) {
+std::optional<std::string> NameCache::Find(const std::string& dir, BytesView name,
+                                           bool* ambiguous) {
   const auto known = folders_.find(dir);
   if (known != folders_.end())
-    if (auto hit = Lookup(known->second, name)) return hit;
+    if (auto hit = Lookup(known->second, name, ambiguous)) return hit;
   const Listing* l = Fresh(dir);
-  return l ? Lookup(*l, name) : std::nullopt;
+  if (ambiguous) *ambiguous = false;  // the fresh listing decides
+  return l ? Lookup(*l, name, ambiguous) : std::nullopt;
 }
 
-std::optional<std::string> NameCache::Lookup(const Listing& l, BytesView name) {
+std::optional<std::string> NameCache::Lookup(const Listing& l, BytesView name, bool* ambiguous) {
   std::string exact = cp1251::ToUtf8(name);
   if (l.names.count(exact)) return exact;
   const auto it = l.by_upper.find(cp1251::Upper(name));
   if (it == l.by_upper.end()) return std::nullopt;
+  if (ambiguous && it->second.size() > 1) {
+    *ambiguous = true;
+    return std::nullopt;
+  }
   return *it->second.begin();
 }
 

@@ -20,8 +20,10 @@ class NameCache {
   // The on-disk (UTF-8) name in the native folder dir that the Windows-1251
   // name stands for: the exact name when it exists, else the first name in
   // byte order that equals it ignoring letter case. Nothing when no entry
-  // matches or the folder cannot be read.
-  std::optional<std::string> Find(const std::string& dir, BytesView name);
+  // matches or the folder cannot be read. With `ambiguous`, a name that
+  // several entries match only ignoring case gives nothing and sets it.
+  std::optional<std::string> Find(const std::string& dir, BytesView name,
+                                  bool* ambiguous = nullptr);
 
   // Keep the cache true to the program's own changes.
   void Added(const std::string& dir, const std::string& name);
@@ -38,7 +40,7 @@ class NameCache {
     std::unordered_map<Bytes, std::set<std::string>> by_upper;
   };
   Listing* Fresh(const std::string& dir);
-  static std::optional<std::string> Lookup(const Listing& l, BytesView name);
+  static std::optional<std::string> Lookup(const Listing& l, BytesView name, bool* ambiguous);
   static bool Load(const std::string& dir, const struct stat& st, Listing& out);
   static void Index(Listing& l, const std::string& name);
   static void Unindex(Listing& l, const std::string& name);

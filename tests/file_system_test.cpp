@@ -35,6 +35,33 @@ TEST(FileSystem, ExactNameWinsThenFirstInByteOrder) {
   EXPECT_EQ(fs.ReadFile(t.Root() + "Page.HTM"), "mixed");  // "PAGE.htm" < "page.htm"
 }
 
+TEST(FileSystem, ATypedNameFindsItsFileButNeverGuessesBetweenCaseTwins) {
+  TempTree t;
+  t.Write("site/Docs/start.htm", "");
+  t.Write("site/twins/page.htm", "");
+  t.Write("site/twins/PAGE.htm", "");
+  const std::string root = t.Path().string();
+  struct Case {
+    const char* typed;
+    std::optional<std::string> found;  // relative to the root
+    bool ambiguous;
+  };
+  const Case cases[] = {
+      {"site/Docs/start.htm", "site/Docs/start.htm", false},
+      {"SITE/docs/Start.HTM", "site/Docs/start.htm", false},
+      {"site/twins/page.htm", "site/twins/page.htm", false},  // spelled exactly
+      {"site/twins/Page.htm", std::nullopt, true},
+      {"site/Twins/missing.htm", std::nullopt, false},
+  };
+  FileSystem fs;
+  for (const Case& c : cases) {
+    bool ambiguous = true;
+    const auto found = fs.FindExisting(t.Root() + c.typed, &ambiguous);
+    EXPECT_EQ(found, c.found ? std::optional(root + "/" + *c.found) : std::nullopt) << c.typed;
+    EXPECT_EQ(ambiguous, c.ambiguous) << c.typed;
+  }
+}
+
 TEST(FileSystem, SeesChangesMadeBehindItsBack) {
   TempTree t;
   t.MakeDir("d");

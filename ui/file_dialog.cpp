@@ -21,6 +21,28 @@ Hook& TheHook() {
   return hook;
 }
 
+// A dialog that lets the request settle the chosen name before its own
+// checks (an open dialog's "file not found") see it.
+class SettlingDialog : public QFileDialog {
+ public:
+  SettlingDialog(QWidget* parent, const FileDialogSpec& request)
+      : QFileDialog(parent, request.title, request.directory, FileDialog::QtFilter(request.filter)),
+        settle_(request.settle) {}
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (settle_ && !files.isEmpty()) {
+      const std::optional<QString> file = settle_(this, files.first());
+      if (!file) return;
+      if (*file != files.first()) selectFile(*file);
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::function<std::optional<QString>(QWidget*, const QString&)> settle_;
+};
+
 std::optional<QString> Run(QWidget* parent, const FileDialogSpec& request, bool save) {
   Hook& h = TheHook();
   if (!h.queued.empty()) {
@@ -28,10 +50,10 @@ std::optional<QString> Run(QWidget* parent, const FileDialogSpec& request, bool 
     const Queued a = h.queued.front();
     h.queued.pop_front();
     if (!a.chosen) return std::nullopt;
-    return a.path;
+    // A refused name leaves the dialog open; the user then cancels it.
+    return request.settle ? request.settle(parent, a.path) : a.path;
   }
-  QFileDialog dialog(parent, request.title, request.directory,
-                     FileDialog::QtFilter(request.filter));
+  SettlingDialog dialog(parent, request);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !request.must_exist ? QFileDialog::AnyFile

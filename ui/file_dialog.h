@@ -3,6 +3,7 @@
 // cancel) instead of clicking.
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct FileDialogSpec {
   QString directory;        // initial folder; empty: the current folder
   bool must_exist = false;  // only an existing file in an existing folder
   bool confirm_overwrite = true;
+  // Turns the chosen name into the file to take before the dialog closes
+  // (over: the dialog); nothing refuses it and keeps the dialog open.
+  std::function<std::optional<QString>(QWidget* over, const QString& chosen)> settle;
 };
 
 class FileDialog {

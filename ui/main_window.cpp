@@ -14,6 +14,7 @@
 #include "settings/config.h"
 #include "state/edit_handlers.h"
 #include "state/paths.h"
+#include "ui/chosen_name.h"
 #include "ui/extension_list_dialog.h"
 #include "ui/file_dialog.h"
 #include "ui/folder_dialog.h"
@@ -32,6 +33,11 @@ namespace {
 QString DialogFolder(RunState& st, BytesView folder) {
   if (folder.empty()) return {};
   return QDir::cleanPath(QString::fromStdString(st.Fs.Native(folder)));
+}
+
+// Names typed in the file dialogs are found in any letter case.
+auto SettleIn(RunState& st) {
+  return [&st](QWidget* over, const QString& chosen) { return SettleChosenName(st, over, chosen); };
 }
 
 // Relative parts resolved against the current folder.
@@ -149,6 +155,7 @@ void MainWindow::ChooseStartPage() {
         "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*";
     request.directory = DialogFolder(st_, st_.SourceDir);
     request.must_exist = true;
+    request.settle = SettleIn(st_);
     const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
     st_.StartPage = cp1251::Lower(ToCp(*chosen));
@@ -169,6 +176,7 @@ void MainWindow::EditSequenceFile() {
     request.initial_name = "*.seq";
     request.filter = Shown("SEQ-файлы|*.seq|Все файлы|*.*"_w);
     request.directory = DialogFolder(st_, FolderOf(st_.SeqName));
+    request.settle = SettleIn(st_);
     const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
     SetEditText(Edit::Seq, ToCp(*chosen));

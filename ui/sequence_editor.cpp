@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "state/paths.h"
+#include "ui/chosen_name.h"
 #include "ui/dialog_frame.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -65,6 +66,10 @@ void SequenceEditor::SaveAs() {
     request.filter = "SEQ-файлы|*.seq|Все файлы|*.*";
     request.directory = FromCp(FolderOf(st_.SeqName));
     request.confirm_overwrite = false;
+    // Saved over the file of that name in any letter case, never a guess.
+    request.settle = [this](QWidget* over, const QString& typed) {
+      return SettleChosenName(st_, over, typed);
+    };
     const std::optional<QString> chosen = FileDialog::Save(this, request);
     if (!chosen) return;
     const Bytes name = ToCp(*chosen);

@@ -331,18 +331,27 @@ TEST_F(DialogTest, SequenceEditorSavesUnderAnExistingNameWithoutAsking) {
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(st.SeqName, t.Root() + "run.seq");
 
-  const QString chosen = root + "/Other.SEQ";  // names resolve ignoring case
-  FileDialog::QueueAnswer(chosen);
+  // Case twins: no guess which one to overwrite; the dialog stays open.
+  t.Write("twin.seq", "a");
+  t.Write("TWIN.seq", "b");
+  FileDialog::QueueAnswer(root + "/Twin.seq");
+  d.SaveButton->click();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(t.Read("twin.seq") + t.Read("TWIN.seq"), "ab");
+  ASSERT_EQ(MessageBox::History().size(), 1u);
+  EXPECT_EQ(MessageBox::History()[0].kind, MsgKind::Warning);
+
+  FileDialog::QueueAnswer(root + "/Other.SEQ");  // names resolve ignoring case
   d.SaveButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(t.Read("other.seq"), W("перевод %t\r\nвторая"));
   EXPECT_FALSE(t.Exists("Other.SEQ"));
   EXPECT_EQ(t.Read("run.seq"), "old");
-  EXPECT_EQ(win.EditText(Edit::Seq), ToCp(chosen));
-  EXPECT_EQ(st.SeqName, ToCp(chosen));
-  EXPECT_TRUE(MessageBox::History().empty());
+  EXPECT_EQ(win.EditText(Edit::Seq), t.Root() + "other.seq");  // as the file is spelled
+  EXPECT_EQ(st.SeqName, t.Root() + "other.seq");
+  EXPECT_EQ(MessageBox::History().size(), 1u);
 
-  ASSERT_EQ(FileDialog::History().size(), 2u);
+  ASSERT_EQ(FileDialog::History().size(), 3u);
   const FileDialogSpec& request = FileDialog::History()[1];
   EXPECT_EQ(request.title, " Сохранение файла последовательности команд");
   EXPECT_EQ(request.default_suffix, "seq");

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -183,6 +186,45 @@ TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
   EXPECT_EQ(request.default_suffix, "htm");
   EXPECT_TRUE(request.must_exist);
   EXPECT_EQ(request.directory, QString::fromStdString((home.Path() / "site").string()));
+}
+
+TEST_F(MainWindow, FileDialogsTakeATypedNameInAnyCaseAndRefuseToGuessBetweenCaseTwins) {
+  Start();
+  PointAtSite();
+  // The real dialog: on its own it would call START.HTM not found.
+  WhenModal([](QWidget* modal) {
+    // Closes Qt's own "not found" box, should it come up, so that a failure
+    // cannot hang the test.
+    QTimer::singleShot(0, qApp, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+    });
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("START.HTM");
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    if (dialog->isVisible()) dialog->reject();
+  });
+  Main().StartPageEdit->setText("");
+  QTest::mouseClick(Main().StartPageButton, Qt::LeftButton);
+  EXPECT_EQ(st.StartPage, cp1251::Lower(home.Root() + "site/start.htm"));
+
+  const std::string root = U(home.Root());
+  FileDialog::QueueAnswer(QString::fromStdString(root + "RUN.SEQ"));
+  WhenModal([](QWidget* modal) { modal->close(); });  // the sequence editor
+  Main().SequenceEdit->setText(QString::fromStdString(root + "missing.seq"));
+  QTest::mouseClick(Main().SequenceButton, Qt::LeftButton);
+  EXPECT_EQ(Text(Main().SequenceEdit), root + "run.seq");  // as the file is spelled
+
+  home.Write("twin.seq", "");
+  home.Write("TWIN.seq", "");
+  FileDialog::QueueAnswer(QString::fromStdString(root + "Twin.seq"));
+  MessageBox::QueueAnswer(Answer::Ok);
+  Main().SequenceEdit->setText(QString::fromStdString(root + "missing.seq"));
+  QTest::mouseClick(Main().SequenceButton, Qt::LeftButton);
+  EXPECT_EQ(Text(Main().SequenceEdit), root + "missing.seq");  // no editor, nothing taken
+  ASSERT_EQ(MessageBox::History().size(), 1u);
+  EXPECT_EQ(MessageBox::History()[0].kind, MsgKind::Warning);
+  EXPECT_NE(Utf8(MessageBox::History()[0].text).find(root + "Twin.seq"), std::string::npos);
 }
 
 TEST_F(MainWindow, FolderChooserFillsTheFieldOnlyWhenAccepted) {
