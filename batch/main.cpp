@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kVersion[] = "lingsite-batch 0.1.0\n";
+constexpr char kVersion[] = "lingsite-batch " LINGSITE_VERSION "\n";
 
 // The only state a signal handler may touch.
 volatile std::sig_atomic_t g_interrupted = 0;
