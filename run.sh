@@ -12,7 +12,9 @@ cmake --build build -j"$(nproc)"
 
 if [ "${1:-}" = gui ]; then
   # First start: the demo settings, so the window opens on the sample site.
-  [ -f build/lingsite.ini ] || cp examples/lingsite.ini build/lingsite.ini
+  # They name every file by its full path (the folder chooser changes the
+  # current folder).
+  [ -f build/lingsite.ini ] || cp build/demo/lingsite.ini build/lingsite.ini
   exec build/lingsite
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, checks the formatting, builds and runs every test: once in a
-# release build, once more under AddressSanitizer and
+# release build (then the install and package test), once more under
+# AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 #   ./test.sh          both builds
 #   ./test.sh --fast   the release build only
@@ -21,6 +22,8 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+# Install, run as a user and pack the release build.
+tests/install/install_test.sh build
 
 if [ "${1:-}" != --fast ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLINGSITE_SANITIZE=ON -DLINGSITE_BENCH=OFF >/dev/null

@@ -15,5 +15,11 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
+# qt6-translations-l10n: Qt's own texts in Russian (also at run time);
+# help2man and librsvg2-bin: the manual pages and the icon's bitmap.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                qt6-base-dev libgl-dev fonts-dejavu-core perl clang-format)
+                qt6-base-dev libgl-dev fonts-dejavu-core perl clang-format qt6-translations-l10n
+                help2man librsvg2-bin)
+# Building the Debian package (dpkg-shlibdeps; file finds the programs) and
+# checking the installed files.
+PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils)
