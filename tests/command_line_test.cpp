@@ -32,5 +32,38 @@ TEST(CommandLine, SplitsAsTheMicrosoftRuntimeDoes) {
   for (const auto& [line, args] : table) EXPECT_EQ(SplitCommandLine(line), args) << line;
 }
 
+// Whatever its quotes and backslashes, an appended value comes out of the
+// splitting as it is, and the text around it keeps its meaning.
+TEST(CommandLine, AppendedValuesComeOutAsTheyAre) {
+  struct Case {
+    Bytes before, value, rest;
+    BytesList args;
+  };
+  const Case table[] = {
+      {R"(p ")", R"(Q"X)", R"(")", {"p", R"(Q"X)"}},
+      {R"(p ")", R"(dir\)", R"(" x)", {"p", R"(dir\)", "x"}},
+      {R"(p ")", R"(a\"b\\)", R"(")", {"p", R"(a\"b\\)"}},
+      {R"(p ")", R"(\\)", R"(")", {"p", R"(\\)"}},
+      {R"(p ")", "", R"(")", {"p", ""}},
+      {R"(p ")", "my site", R"(")", {"p", "my site"}},
+      {"p ", "my site", "", {"p", "my", "site"}},  // unquoted values still split at blanks
+      {"p ", R"(q"x)", " y", {"p", R"(q"x)", "y"}},
+      {"p ", R"(a\b)", " y", {"p", R"(a\b)", "y"}},  // no quote follows: nothing to double
+      // Text of the line next to the value keeps its meaning.
+      {"p ", R"(x\)", R"(\"y)", {"p", R"(x\"y)"}},
+      {R"(p a\)", R"("v)", "", {"p", R"(a\"v)"}},
+      {R"(p a\)", R"(\)", R"(")", {"p", R"(a\\)"}},
+      // The program name takes no escapes.
+      {"", R"(/opt/a\)", " x", {R"(/opt/a\)", "x"}},
+      {R"(")", R"(/my tools\)", R"(" x)", {R"(/my tools\)", "x"}},
+  };
+  for (const Case& c : table) {
+    Bytes line = c.before;
+    AppendLiteral(line, c.value, c.rest);
+    line += c.rest;
+    EXPECT_EQ(SplitCommandLine(line), c.args) << c.before << "|" << c.value << "|" << c.rest;
+  }
+}
+
 }  // namespace
 }  // namespace ls

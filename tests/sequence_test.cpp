@@ -134,6 +134,34 @@ TEST_F(Sequence, PlaceholdersNameTheFileAsFoundOnDisk) {
                                            "GONE_t", U(dest) + "DOCS", ".HTM"}}));
 }
 
+// Names Linux allows and Windows does not: a quoted placeholder is always
+// one argument holding the name; unquoted, a name still splits at blanks.
+TEST_F(Sequence, QuotedPlaceholdersHoldTheNameWhateverItsCharacters) {
+  struct Case {
+    const char* folder;
+    const char* file;
+    Args unquoted_file;
+  };
+  const Case table[] = {
+      {R"(Q"X)", R"(q"_t.htm)", {R"(q"_t.htm)"}},
+      {R"(dir\)", R"(page_t\)", {R"(page_t\)"}},
+      {R"(a\"b\)", R"(\"x"\_t.htm)", {R"(\"x"\_t.htm)"}},
+      {"my site", "p t_t.htm", {"p", "t_t.htm"}},
+      {"100%", "50% %_t.htm", {"50%", "%_t.htm"}},
+  };
+  WriteSeq(Cat(kRecorder, R"( "%t" "%p" "%f" %f)"));
+  for (const Case& c : table) {
+    const std::string folder = (t.Path() / "out" / c.folder).string();
+    t.Write(std::string("out/") + c.folder + "/" + c.file, "page");
+    std::filesystem::remove(t.Path() / "record");
+    RunSequence(st, win, Cat(t.Root(), "out/", c.folder, "/", c.file));
+    Args expected = {kRecorder, folder + "/" + c.file, folder, c.file};
+    expected.insert(expected.end(), c.unquoted_file.begin(), c.unquoted_file.end());
+    EXPECT_EQ(ArgsRun(), std::vector<Args>{expected}) << c.folder;
+  }
+  EXPECT_TRUE(win.Messages().empty());
+}
+
 TEST_F(Sequence, AnEmptyFileOrOneStartingWithAZeroByteRunsNothing) {
   for (const Bytes& text : {Bytes(), Bytes("\0R x\r\n\r\n", 8)}) {
     WriteSeq(text);

@@ -45,6 +45,17 @@ Bytes Argument(BytesView line, size_t& i) {
   return arg;
 }
 
+size_t TrailingBackslashes(BytesView text) {
+  const size_t last = text.find_last_not_of('\\');
+  return last == BytesView::npos ? text.size() : text.size() - 1 - last;
+}
+
+// The first character after the leading backslashes; 0 when there is none.
+char AfterBackslashes(BytesView text) {
+  const size_t first = text.find_first_not_of('\\');
+  return first == BytesView::npos ? 0 : text[first];
+}
+
 }  // namespace
 
 BytesList SplitCommandLine(BytesView line) {
@@ -55,6 +66,29 @@ BytesList SplitCommandLine(BytesView line) {
     if (i == line.size()) return args;
     args.push_back(Argument(line, i));
   }
+}
+
+void AppendLiteral(Bytes& line, BytesView value, BytesView rest) {
+  size_t end = 0;
+  ProgramName(line, end);
+  if (end == line.size()) {
+    line.append(value);
+    return;
+  }
+  // The backslashes ending the line were literal before a placeholder.
+  if (AfterBackslashes(Cat(value, rest)) == '"') line.append(TrailingBackslashes(line), '\\');
+  size_t run = 0;  // backslashes of the value just appended
+  for (const char c : value) {
+    if (c == '\\') {
+      ++run;
+      line += c;
+      continue;
+    }
+    if (c == '"') line.append(run + 1, '\\');  // the run doubled, the quote escaped
+    run = 0;
+    line += c;
+  }
+  if (AfterBackslashes(rest) == '"') line.append(run, '\\');
 }
 
 }  // namespace ls

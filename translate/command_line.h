@@ -14,4 +14,13 @@ namespace ls {
 // argument) takes quotes but no backslash escapes. Bytes are not converted.
 BytesList SplitCommandLine(BytesView line);
 
+// Appends `value` to the line so that splitting the line gives the value's
+// characters as they are, `rest` being the text that will follow it. A
+// double quote becomes \", and every backslash that comes to stand before a
+// double quote (through the value, or through `rest` after its own
+// backslashes) is doubled, those already ending the line included. Blanks
+// still separate arguments. In the program name, which takes no escapes, the
+// value is appended unchanged.
+void AppendLiteral(Bytes& line, BytesView value, BytesView rest);
+
 }  // namespace ls

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "state/paths.h"
+#include "translate/command_line.h"
 
 namespace ls {
 namespace {
@@ -29,8 +30,10 @@ Bytes ReplaceString(BytesView line, BytesView placeholder, BytesView value) {
   Bytes out;
   size_t from = 0;
   for (size_t at; (at = line.find(placeholder, from)) != BytesView::npos;
-       from = at + placeholder.size())
-    out.append(line.substr(from, at - from)).append(value);
+       from = at + placeholder.size()) {
+    out.append(line.substr(from, at - from));
+    AppendLiteral(out, value, line.substr(at + placeholder.size()));
+  }
   out.append(line.substr(from));
   return TrimControls(out);
 }

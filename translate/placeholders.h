@@ -10,7 +10,10 @@ Bytes TrimControls(BytesView line);
 
 // Every occurrence of the placeholder replaced by the value, the scan going
 // on after the text just inserted (so it always ends, whatever the value
-// holds); the result trimmed. An empty line stays empty.
+// holds); the result trimmed. An empty line stays empty. The value is
+// escaped for the argument splitting (AppendLiteral), so that a quoted
+// placeholder is one argument holding the value, whatever quotes and
+// backslashes a name has.
 Bytes ReplaceString(BytesView line, BytesView placeholder, BytesView value);
 
 // The file name (after the last separator), at most 255 characters, cut
