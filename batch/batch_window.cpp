@@ -58,7 +58,16 @@ void BatchWindow::SetCurrentActionLine(const Bytes& text) {
 
 void BatchWindow::Delay(int32_t ms) {
   MemoryWindow::Delay(ms);
-  if (!console_.pace) return;
+  if (console_.pace) Wait(ms);
+}
+
+// The sequence's own pause is kept with or without --pace.
+void BatchWindow::UserPause(int32_t ms) {
+  MemoryWindow::UserPause(ms);
+  Wait(ms);
+}
+
+void BatchWindow::Wait(int32_t ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!interrupted_ && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

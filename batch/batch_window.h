@@ -27,6 +27,7 @@ class BatchWindow : public MemoryWindow {
   void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
   void PumpEvents() override;
+  void UserPause(int32_t ms) override;
   Answer ShowMessage(MsgKind kind, const Bytes& text) override;
 
   // Ends the progress line so that what follows starts on a line of its own.
@@ -36,6 +37,8 @@ class BatchWindow : public MemoryWindow {
   // force: a new stage; otherwise at most every 50 ms, so a page with many
   // replacements does not pay a terminal write for each.
   void DrawProgress(bool force);
+  // Sleeps ms milliseconds, or until Ctrl-C, then handles the events.
+  void Wait(int32_t ms);
 
   Console console_;
   const volatile std::sig_atomic_t& interrupted_;

@@ -16,6 +16,11 @@ void MemoryWindow::PumpEvents() {
   if (on_events) on_events();
 }
 
+void MemoryWindow::UserPause(int32_t ms) {
+  paused_ms_ += ms;
+  PumpEvents();
+}
+
 Answer MemoryWindow::ShowMessage(MsgKind kind, const Bytes& text) {
   Answer a = kind == MsgKind::ConfirmYesNo ? Answer::No : Answer::Ok;
   if (!answers_.empty() && (kind == MsgKind::ConfirmYesNo || kind == MsgKind::ConfirmOkCancel)) {

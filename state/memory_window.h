@@ -23,6 +23,7 @@ class MemoryWindow : public Window {
   void SetCurrentActionLine(const Bytes& text) override { down_ = text; }
   void Delay(int32_t ms) override;
   void PumpEvents() override;
+  void UserPause(int32_t ms) override;
   Answer ShowMessage(MsgKind kind, const Bytes& text) override;
   Bytes EditText(Edit e) const override { return edits_[static_cast<int>(e)]; }
   void SetEditText(Edit e, const Bytes& text) override;
@@ -47,6 +48,7 @@ class MemoryWindow : public Window {
   bool Locked() const { return locked_; }
   const std::vector<Message>& Messages() const { return messages_; }
   int64_t DelayedMs() const { return delayed_ms_; }
+  int64_t PausedMs() const { return paused_ms_; }
   // Answers for the next message boxes, in order; after them a confirmation
   // gets No (Yes/No) or OK (OK/Cancel).
   void QueueAnswer(Answer a) { answers_.push_back(a); }
@@ -68,6 +70,7 @@ class MemoryWindow : public Window {
   std::vector<Message> messages_;
   std::deque<Answer> answers_;
   int64_t delayed_ms_ = 0;
+  int64_t paused_ms_ = 0;
 };
 
 }  // namespace ls

@@ -31,6 +31,10 @@ class Window {
   // doubles do not wait), and handles pending events once.
   virtual void Delay(int32_t ms) = 0;
   virtual void PumpEvents() = 0;
+  // The pause a command sequence asks for with a blank line: the user's own
+  // instruction, so it waits also where the window's pacing is off (test
+  // doubles do not wait), handling events as Delay does.
+  virtual void UserPause(int32_t ms) = 0;
 
   virtual Answer ShowMessage(MsgKind kind, const Bytes& text) = 0;
 

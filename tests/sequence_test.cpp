@@ -113,7 +113,8 @@ TEST_F(Sequence, LinesAreTrimmedExpandedPausedSkippedOrRun) {
             (std::vector<Args>{{"R", "remote_t.htm"},
                                {"RE", "x"},
                                {kRecorder, page, (t.Path() / "out").string(), ".htm", ".htm"}}));
-  EXPECT_EQ(win.DelayedMs(), 2000);
+  EXPECT_EQ(win.PausedMs(), 2000);  // the user's pause, not the window's pacing
+  EXPECT_EQ(win.DelayedMs(), 0);
   EXPECT_TRUE(win.Messages().empty());
 }
 
@@ -168,7 +169,7 @@ TEST_F(Sequence, AnEmptyFileOrOneStartingWithAZeroByteRunsNothing) {
     RunSequence(st, win, t.Root() + "page_t.htm");
   }
   EXPECT_TRUE(Records().empty());
-  EXPECT_EQ(win.DelayedMs(), 0);
+  EXPECT_EQ(win.PausedMs(), 0);
   EXPECT_TRUE(win.Messages().empty());
 }
 

@@ -29,7 +29,7 @@ void RunSequence(RunState& st, Window& win, const Bytes& file) {
     const Bytes line = ExpandPlaceholders(TrimControls(raw),
                                           PlaceholderValues{OnDiskPath(st, file), CurrentDir()});
     if (line.empty()) {
-      win.Delay(1000);
+      win.UserPause(1000);
       continue;
     }
     if (IsComment(line)) continue;

@@ -6,10 +6,11 @@
 namespace ls {
 
 // Reads SeqName afresh and, line by line: trims it, expands the
-// placeholders for `file`, pauses a second for a blank line, skips a comment
-// (its first three letters are "rem" in any case) and hands every other line
-// to RunExternal at the run's Priority. Raises the platform exception when
-// the sequence file cannot be read.
+// placeholders for `file`, pauses a second for a blank line (UserPause: the
+// user's pause, not the window's pacing), skips a comment (its first three
+// letters are "rem" in any case) and hands every other line to RunExternal
+// at the run's Priority. Raises the platform exception when the sequence
+// file cannot be read.
 void RunSequence(RunState& st, Window& win, const Bytes& file);
 
 // The first three characters, a to z upper-cased, are R, E and M.

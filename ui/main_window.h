@@ -51,6 +51,7 @@ class MainWindow : public QWidget, public Window {
   void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
   void PumpEvents() override;
+  void UserPause(int32_t ms) override;
   Answer ShowMessage(MsgKind kind, const Bytes& text) override;
   Bytes EditText(Edit e) const override;
   void SetEditText(Edit e, const Bytes& text) override;

@@ -57,6 +57,10 @@ void MainWindow::Delay(int32_t ms) {
 
 void MainWindow::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+// The window always paces (only tests turn it off), so the user's pause is
+// one more paced wait.
+void MainWindow::UserPause(int32_t ms) { Delay(ms); }
+
 Answer MainWindow::ShowMessage(MsgKind kind, const Bytes& text) {
   return MessageBox::Show(this, kind, Shown(text));
 }
