@@ -102,5 +102,21 @@ TEST(DemoTranslation, TheSampleSiteComesBackWithEnglishOnlyInItsTranslationVaria
   EXPECT_EQ(SplitLines(t.Read("out/trans.txt")).size(), 7u);
 }
 
+TEST(DemoTranslation, AFolderInsteadOfAPageOrDictionaryEndsWithOneAndAMessage) {
+  TempTree t;
+  t.MakeDir("folder");
+  t.Write("page.htm", "page");
+  const std::string demo = LINGSITE_BUILD_DIR "/lingsite-demo-translator";
+  const std::string folder = (t.Path() / "folder").string();
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{demo, folder}, {demo, (t.Path() / "page.htm").string(), folder}}) {
+    EXPECT_EQ(RunIn(t.Path(), argv), 1) << argv.back();
+    EXPECT_NE(t.Read("err.txt").find(folder + ": Is a directory"), Bytes::npos)
+        << t.Read("err.txt");
+    fs::remove(t.Path() / "err.txt");
+  }
+  EXPECT_EQ(t.Read("page.htm"), "page");
+}
+
 }  // namespace
 }  // namespace ls
