@@ -8,7 +8,11 @@
 namespace ls::ui {
 
 std::optional<QString> SettleChosenName(RunState& st, QWidget* over, const QString& chosen) {
-  const Bytes name = ToCp(chosen);
+  // A name the code page cannot spell names no file the program can use;
+  // the caller refuses it with its warning.
+  const std::optional<Bytes> spelled = TryToCp(chosen);
+  if (!spelled) return chosen;
+  const Bytes& name = *spelled;
   bool ambiguous = false;
   if (auto native = st.Fs.FindExisting(name, &ambiguous)) return QString::fromStdString(*native);
   if (!ambiguous) return chosen;

@@ -1,8 +1,25 @@
 #include "ui/dialog_frame.h"
 
+#include <QKeyEvent>
+
 #include "ui/window_look.h"
 
 namespace ls::ui {
+namespace {
+
+// Swallows the key QDialog would reject the dialog on.
+class EscapeFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+      return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
 
 void SetUpDialog(QDialog* dialog, const QString& caption, int width, int height) {
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -16,6 +33,8 @@ void Place(QWidget* control, int x, int y, int width, int height, const QString&
   control->setGeometry(x, y, width, height);
   if (!hint.isEmpty()) control->setToolTip(hint);
 }
+
+void IgnoreEscape(QDialog* dialog) { dialog->installEventFilter(new EscapeFilter(dialog)); }
 
 QPushButton* PictureButton(QWidget* parent, QStyle::StandardPixmap picture,
                            const QString& caption) {

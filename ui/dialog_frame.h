@@ -1,7 +1,8 @@
 #pragma once
-// What the four small dialogs share: a fixed-size window centred on the
-// screen with only a close box, the windows' font, and controls placed at
-// fixed positions with their hints.
+// What the small dialogs share: a fixed-size window centred on the screen
+// with only a close box, the windows' font, controls placed at fixed
+// positions with their hints, and an Esc that closes none of them but the
+// one with a cancel button.
 #include <QDialog>
 #include <QPushButton>
 #include <QString>
@@ -13,6 +14,10 @@ void SetUpDialog(QDialog* dialog, const QString& caption, int width, int height)
 
 // Puts a control at x, y with the given size and hint (no hint when empty).
 void Place(QWidget* control, int x, int y, int width, int height, const QString& hint = {});
+
+// Esc does nothing in a dialog without a cancel button: QDialog would close
+// it, and what was typed in it would be lost.
+void IgnoreEscape(QDialog* dialog);
 
 // A button with a picture from the style. It never acts as the dialog's
 // default button, so Enter stays with the focused list or text.

@@ -1,8 +1,8 @@
 #include "ui/extension_list_dialog.h"
 
-#include "settings/config.h"
 #include "ui/dialog_frame.h"
 #include "ui/message_box.h"
+#include "ui/taken_texts.h"
 
 namespace ls::ui {
 
@@ -13,10 +13,12 @@ ExtensionListDialog::ExtensionListDialog(RunState& st, Window& win, QWidget* par
       st_(st),
       win_(win) {
   SetUpDialog(this, " Список расширений", 213, 162);
+  IgnoreEscape(this);
   Place(ExtensionsEdit, 5, 10, 99, 140,
         "Список обрабатываемых гипертекстовых файлов (при необходимости измените список)");
   Place(AcceptButton, 115, 9, 91, 24, "Возврат к основному окну");
   ExtensionsEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  ExtensionsEdit->setTabChangesFocus(true);
   ExtensionsEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ExtensionsEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(AcceptButton, &QPushButton::clicked, this, &ExtensionListDialog::SaveAndClose);
@@ -24,7 +26,7 @@ ExtensionListDialog::ExtensionListDialog(RunState& st, Window& win, QWidget* par
 
 void ExtensionListDialog::SaveAndClose() {
   Guarded(this, [this] {
-    WriteConfig(st_, win_);
+    SaveSettings(st_, win_);
     close();
   });
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QTimer>
 
 #include "driver/driver.h"
@@ -22,6 +23,7 @@
 #include "ui/message_box.h"
 #include "ui/replacement_table_window.h"
 #include "ui/sequence_editor.h"
+#include "ui/taken_texts.h"
 #include "ui/text.h"
 #include "ui/window_look.h"
 
@@ -38,11 +40,6 @@ QString DialogFolder(RunState& st, BytesView folder) {
 // Names typed in the file dialogs are found in any letter case.
 auto SettleIn(RunState& st) {
   return [&st](QWidget* over, const QString& chosen) { return SettleChosenName(st, over, chosen); };
-}
-
-// Relative parts resolved against the current folder.
-Bytes Absolute(BytesView path) {
-  return ToCp(QDir::cleanPath(QFileInfo(FromCp(path)).absoluteFilePath()));
 }
 
 }  // namespace
@@ -83,10 +80,25 @@ void MainWindow::showEvent(QShowEvent* e) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == this)
-    PreviewKey(static_cast<QKeyEvent*>(e)->key());
+  const bool ours = (e->type() == QEvent::KeyPress || e->type() == QEvent::Shortcut) &&
+                    watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this;
+  if (!ours) return false;
+  if (e->type() == QEvent::Shortcut) return PressAccessKey(static_cast<QShortcutEvent*>(e)->key());
+  PreviewKey(static_cast<QKeyEvent*>(e)->key());
   return false;  // the key goes on to the focused control
+}
+
+bool MainWindow::PressAccessKey(const QKeySequence& key) {
+  for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+    auto* control = qobject_cast<QAbstractButton*>(w);
+    if (!control || control->shortcut() != key || !control->isEnabled() || !control->isVisible())
+      continue;
+    // Queued: the press may open a modal window, which should not run
+    // inside the shortcut's delivery.
+    QMetaObject::invokeMethod(control, &QAbstractButton::click, Qt::QueuedConnection);
+    return true;
+  }
+  return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -114,7 +126,11 @@ void MainWindow::StartUp() {
 }
 
 void MainWindow::FolderChanged(QLineEdit* edit, Bytes& dir) {
-  dir = NormaliseFolder(ToCp(edit->text()));
+  // A character the code page lacks stays as typed; the field is refused,
+  // with a warning, when its text is taken.
+  const std::optional<Bytes> typed = TryToCp(edit->text());
+  if (!typed) return;
+  dir = NormaliseFolder(*typed);
   const QString shown = FromCp(dir);
   if (edit->text() == shown) return;
   // The replacement runs this handler once more, nested, and it finds
@@ -126,15 +142,29 @@ void MainWindow::FolderChanged(QLineEdit* edit, Bytes& dir) {
 
 void MainWindow::SourceChanged() { FolderChanged(SourceEdit, st_.SourceDir); }
 void MainWindow::DestChanged() { FolderChanged(DestEdit, st_.DestDir); }
-void MainWindow::StartPageChanged() { st_.StartPage = ToCp(StartPageEdit->text()); }
-void MainWindow::SequenceChanged() { st_.SeqName = ToCp(SequenceEdit->text()); }
+void MainWindow::StartPageChanged() { TakeTyped(StartPageEdit, st_.StartPage); }
+void MainWindow::SequenceChanged() { TakeTyped(SequenceEdit, st_.SeqName); }
+
+void MainWindow::TakeTyped(const QLineEdit* edit, Bytes& value) {
+  if (const std::optional<Bytes> typed = TryToCp(edit->text())) value = *typed;
+}
+
+QString MainWindow::FieldName(Edit e) const {
+  switch (e) {
+    case Edit::Source: return SourceFrame->title().trimmed();
+    case Edit::Dest: return DestFrame->title().trimmed();
+    case Edit::StartPage: return StartPageButton->text().remove('&');
+    case Edit::Seq: return SequenceButton->text().remove('&');
+  }
+  return {};
+}
 
 void MainWindow::PickFolder(BytesView caption, Edit edit) {
   FolderDialog* chooser = dialogs_.folder_dialog;
   if (!chooser) return;
   chooser->setWindowTitle(Shown(caption));
   chooser->exec();
-  if (chooser->Accepted == 1) SetEditText(edit, ToCp(chooser->CurrentFolder()));
+  if (chooser->Accepted == 1) SetEditText(edit, ToCp(chooser->CurrentFolder(), FieldName(edit)));
 }
 
 void MainWindow::ChooseSourceFolder() {
@@ -158,14 +188,16 @@ void MainWindow::ChooseStartPage() {
     request.settle = SettleIn(st_);
     const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
-    st_.StartPage = cp1251::Lower(ToCp(*chosen));
-    SetEditText(Edit::StartPage, cp1251::Lower(Absolute(st_.StartPage)));
+    // Relative parts resolved against the current folder.
+    const QString absolute = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
+    st_.StartPage = cp1251::Lower(ToCp(absolute, FieldName(Edit::StartPage)));
+    SetEditText(Edit::StartPage, st_.StartPage);
   });
 }
 
 void MainWindow::EditSequenceFile() {
   Guarded(this, [this] {
-    WriteConfig(st_, *this);
+    SaveSettings(st_, *this);
     if (st_.Fs.FileExists(st_.SeqName)) {
       if (dialogs_.sequence_editor) dialogs_.sequence_editor->exec();
       return;
@@ -179,9 +211,9 @@ void MainWindow::EditSequenceFile() {
     request.settle = SettleIn(st_);
     const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
-    SetEditText(Edit::Seq, ToCp(*chosen));
+    SetEditText(Edit::Seq, ToCp(*chosen, FieldName(Edit::Seq)));
     if (dialogs_.sequence_editor) dialogs_.sequence_editor->exec();
-    WriteConfig(st_, *this);
+    SaveSettings(st_, *this);
   });
 }
 
@@ -212,7 +244,7 @@ bool MainWindow::ConfirmClose() {
   // A failed save is shown but does not keep the window open: settings that
   // cannot be written (an installed copy, a full disk) must not leave the
   // user a window that cannot be closed.
-  Guarded(this, [this] { WriteConfig(st_, *this); });
+  Guarded(this, [this] { SaveSettings(st_, *this); });
   st_.StopFlag = true;
   SetLogColor(LogColor::Aqua);
   const bool close =
@@ -237,7 +269,12 @@ void MainWindow::StartCreateClick() {
     bool& flag;
     ~Release() { flag = false; }
   } release{running_};
-  Guarded(this, [this] { ls::StartCreateClick(st_, *this); });
+  // A stop asked for while no run went (Esc) is not this run's.
+  st_.StopFlag = false;
+  Guarded(this, [this] {
+    CheckRunTexts(*this);
+    ls::StartCreateClick(st_, *this);
+  });
 }
 
 }  // namespace ls::ui

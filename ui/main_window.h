@@ -3,9 +3,11 @@
 // variants, the buttons that open the dialogs and start a run, and the run's
 // progress (stage line, action log, current-action line). It is the window
 // a run talks to.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,6 +102,11 @@ class MainWindow : public QWidget, public Window {
   // Every request to close: true when the window may close.
   bool ConfirmClose();
   void PreviewKey(int key);
+  // An Alt key goes to the first control in the order of the focus whose
+  // caption has it and that can take it, and presses it, as Windows does
+  // where two captions share a letter (H&TM... and &Translate, &Программа
+  // перевода and &Помощь). False when no control has it.
+  bool PressAccessKey(const QKeySequence& key);
 
  public slots:
   void SourceChanged();
@@ -130,6 +137,12 @@ class MainWindow : public QWidget, public Window {
   void BuildProgress();
   void ConnectHandlers();
   void FolderChanged(QLineEdit* edit, Bytes& dir);
+  // The field's text into the run state, unless it holds a character the
+  // code page lacks (then the state keeps its last value).
+  static void TakeTyped(const QLineEdit* edit, Bytes& value);
+  // The name a warning gives the field: its frame's title or its button's
+  // caption.
+  QString FieldName(Edit e) const;
   void PickFolder(BytesView caption, Edit edit);
   QLineEdit* EditOf(Edit e) const;
   QCheckBox* CheckOf(Variant v) const;

@@ -84,7 +84,7 @@ QCheckBox* MainWindow::CheckOf(Variant v) const {
   return TranslateCheck;
 }
 
-Bytes MainWindow::EditText(Edit e) const { return ToCp(EditOf(e)->text()); }
+Bytes MainWindow::EditText(Edit e) const { return ToCp(EditOf(e)->text(), FieldName(e)); }
 
 void MainWindow::SetEditText(Edit e, const Bytes& text) {
   QLineEdit* edit = EditOf(e);
@@ -119,15 +119,9 @@ void MainWindow::SetControlsLocked(bool locked) {
 }
 
 Bytes MainWindow::ExtensionListText() const {
-  if (!dialogs_.extension_dialog) return {};
-  const Bytes text = ToCp(dialogs_.extension_dialog->ExtensionsEdit->toPlainText());
-  Bytes out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
+  const ExtensionListDialog* list = dialogs_.extension_dialog;
+  if (!list) return {};
+  return FileTextFromEditor(list->ExtensionsEdit->toPlainText(), list->windowTitle().trimmed());
 }
 
 void MainWindow::SetExtensionListText(const Bytes& text) {

@@ -96,6 +96,8 @@ void Guarded(QWidget* parent, const std::function<void()>& handler) {
     handler();
   } catch (const PlatformError& e) {
     MessageBox::ShowError(parent, FromCp(e.what()));
+  } catch (const UnspellableText& e) {
+    MessageBox::Show(parent, MsgKind::Warning, e.Warning());
   }
 }
 

@@ -34,7 +34,8 @@ class MessageBox {
 };
 
 // Runs a handler; a platform exception it raises ends it and is shown in the
-// error box, as the window system's default handler would.
+// error box, as the window system's default handler would, and a text it
+// cannot take from a field ends it with a warning.
 void Guarded(QWidget* parent, const std::function<void()>& handler);
 
 }  // namespace ls::ui

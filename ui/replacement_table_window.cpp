@@ -1,14 +1,18 @@
 #include "ui/replacement_table_window.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <string>
 
 #include "platform/cp1251_literal.h"
 #include "settings/config.h"
 #include "settings/replace_table.h"
+#include "ui/dialog_frame.h"
 #include "ui/message_box.h"
+#include "ui/taken_texts.h"
 #include "ui/text.h"
 #include "ui/window_look.h"
 
@@ -16,6 +20,19 @@ namespace ls::ui {
 namespace {
 
 constexpr int kColumns = 5;
+
+// Esc in a cell being edited keeps what was typed there: the edit stays
+// open.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool eventFilter(QObject* editor, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+      return true;
+    return QStyledItemDelegate::eventFilter(editor, event);
+  }
+};
 
 }  // namespace
 
@@ -37,6 +54,7 @@ ReplacementTableWindow::ReplacementTableWindow(RunState& st, Window& win, QWidge
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFont(WindowFont());
+  IgnoreEscape(this);
   BuildGrid();
   AcceptButton->setGeometry(534, 9, 91, 24);
   AcceptButton->setToolTip(Shown("Принять изменения"_w));
@@ -57,6 +75,7 @@ void ReplacementTableWindow::BuildGrid() {
             "дважды щелкните левой кнопкой мыши)"_w));
   g->setShowGrid(true);
   g->setTabKeyNavigation(true);
+  g->setItemDelegate(new CellDelegate(g));
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                      QAbstractItemView::AnyKeyPressed);
@@ -81,9 +100,10 @@ void ReplacementTableWindow::BuildGrid() {
   for (int r = 0; r < kUserRows; ++r)
     for (int c = 0; c < kColumns; ++c) {
       auto* item = new QTableWidgetItem();
-      if (c == 0) {  // the fixed number column
-        item->setFlags(Qt::ItemIsEnabled);
+      if (c == 0) {  // the fixed number column: the cursor passes over it
+        item->setFlags(Qt::NoItemFlags);
         item->setBackground(kLime);
+        item->setForeground(QColor(Qt::black));
       }
       g->setItem(r, c, item);
     }
@@ -100,7 +120,12 @@ QTableWidgetItem* ReplacementTableWindow::Item(int col, int row) const {
 
 Bytes ReplacementTableWindow::Cell(int col, int row) const {
   const QTableWidgetItem* item = Item(col, row);
-  return item ? ToCp(item->text()) : Bytes();
+  if (!item) return {};
+  const QString field = QString("%1, строка %2, %3")
+                            .arg(windowTitle().trimmed())
+                            .arg(row)
+                            .arg(FromCp(TableHeader(col)));
+  return ToCp(item->text(), field);
 }
 
 void ReplacementTableWindow::SetCell(int col, int row, const Bytes& text) {
@@ -110,6 +135,7 @@ void ReplacementTableWindow::SetCell(int col, int row, const Bytes& text) {
 void ReplacementTableWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   Grid->setFocus();
+  Grid->setCurrentCell(0, 1);  // typing goes straight into the first source string
   Reload();
 }
 
@@ -128,7 +154,7 @@ void ReplacementTableWindow::SaveAndClose() {
   Grid->CommitOpenEditor();
   Guarded(this, [this] {
     st_.RepCount = RecountRepCount(win_);
-    WriteConfig(st_, win_);
+    SaveSettings(st_, win_);
     accept();
   });
 }

@@ -1,7 +1,5 @@
 #include "ui/sequence_editor.h"
 
-#include <cerrno>
-
 #include "platform/error.h"
 #include "state/paths.h"
 #include "ui/chosen_name.h"
@@ -30,6 +28,7 @@ SequenceEditor::SequenceEditor(RunState& st, Window& win, QWidget* parent)
       st_(st),
       win_(win) {
   SetUpDialog(this, " Файл последовательности команд вызова программы-переводчика", 542, 236);
+  IgnoreEscape(this);
   Place(SequenceText, 7, 7, 409, 194, "Редактируйте строки для последовательного их выполнения");
   Place(SaveButton, 428, 8, 110, 24, "Сохранение файла и возврат");
   Place(BackButton, 428, 50, 110, 24,
@@ -37,6 +36,7 @@ SequenceEditor::SequenceEditor(RunState& st, Window& win, QWidget* parent)
   FileNameLabel->move(8, 213);
   FileNameLabel->adjustSize();
   SequenceText->setLineWrapMode(QPlainTextEdit::NoWrap);
+  SequenceText->setTabChangesFocus(true);
   SequenceText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   SequenceText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(SaveButton, &QPushButton::clicked, this, &SequenceEditor::SaveAs);
@@ -59,6 +59,7 @@ void SequenceEditor::LoadFile() {
 
 void SequenceEditor::SaveAs() {
   Guarded(this, [this] {
+    const Bytes text = FileTextFromEditor(SequenceText->toPlainText(), windowTitle().trimmed());
     FileDialogSpec request;
     request.title = " Сохранение файла последовательности команд";
     request.default_suffix = "seq";
@@ -72,12 +73,10 @@ void SequenceEditor::SaveAs() {
     };
     const std::optional<QString> chosen = FileDialog::Save(this, request);
     if (!chosen) return;
-    const Bytes name = ToCp(*chosen);
-    // A name Windows-1251 cannot spell would be written under another name.
-    if (FromCp(name) != *chosen) throw PlatformError::CannotCreate(name, EILSEQ);
+    const Bytes name = ToCp(*chosen, "Имя файла");
     win_.SetEditText(Edit::Seq, name);
     st_.SeqName = name;
-    st_.Fs.WriteFile(name, FileTextFromEditor(SequenceText->toPlainText()));
+    st_.Fs.WriteFile(name, text);
     close();
   });
 }

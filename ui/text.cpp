@@ -1,9 +1,22 @@
 #include "ui/text.h"
 
+#include <QList>
+
 #include "platform/cp1251.h"
 #include "platform/text_lines.h"
 
 namespace ls::ui {
+namespace {
+
+// The first character of the text that Windows-1251 lacks; empty when there
+// is none.
+QString FirstUnspellable(const QString& text) {
+  for (const char32_t cp : text.toUcs4())
+    if (!cp1251::FromUnicode(cp)) return QString::fromUcs4(&cp, 1);
+  return {};
+}
+
+}  // namespace
 
 QString FromCp(BytesView bytes) {
   QString out;
@@ -12,14 +25,30 @@ QString FromCp(BytesView bytes) {
   return out;
 }
 
-Bytes ToCp(const QString& text) {
+std::optional<Bytes> TryToCp(const QString& text) {
   Bytes out;
   out.reserve(static_cast<size_t>(text.size()));
-  for (QChar ch : text) {
-    const auto c = cp1251::FromUnicode(ch.unicode());
-    out += c ? static_cast<char>(*c) : '?';
+  for (const char32_t cp : text.toUcs4()) {
+    const auto c = cp1251::FromUnicode(cp);
+    if (!c) return std::nullopt;
+    out += static_cast<char>(*c);
   }
   return out;
+}
+
+Bytes ToCp(const QString& text, const QString& field) {
+  std::optional<Bytes> bytes = TryToCp(text);
+  if (!bytes) throw UnspellableText(field, FirstUnspellable(text));
+  return std::move(*bytes);
+}
+
+QString UnspellableText::Warning() const {
+  const QString code =
+      QString("U+%1").arg(character_.toUcs4().value(0), 4, 16, QChar('0')).toUpper();
+  return QString(
+             "Извините, поле\n\n%1\n\nсодержит символ «%2» (%3),\nкоторого нет в "
+             "кодировке Windows-1251.\n\nИсправьте текст !\n")
+      .arg(field_, character_, code);
 }
 
 QString EditorTextFromFile(BytesView data) {
@@ -34,10 +63,10 @@ QString EditorTextFromFile(BytesView data) {
   return out;
 }
 
-Bytes FileTextFromEditor(const QString& text) {
+Bytes FileTextFromEditor(const QString& text, const QString& field) {
   QString crlf = text;
   crlf.replace('\n', QStringLiteral("\r\n"));
-  return ToCp(crlf);
+  return ToCp(crlf, field);
 }
 
 }  // namespace ls::ui

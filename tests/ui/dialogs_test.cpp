@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 
@@ -232,7 +234,7 @@ class ExtWindow : public MemoryWindow {
  public:
   using MemoryWindow::MemoryWindow;
   Bytes ExtensionListText() const override {
-    return FileTextFromEditor(dialog->ExtensionsEdit->toPlainText());
+    return FileTextFromEditor(dialog->ExtensionsEdit->toPlainText(), "extensions");
   }
   ExtensionListDialog* dialog = nullptr;
 };
@@ -286,6 +288,17 @@ TEST_F(DialogTest, HelpTextIsReloadedAtEveryShowingAndKeptWhenTheFileIsGone) {
   d.show();
   EXPECT_EQ(d.HelpText->toPlainText(), "new\ntext\n");
   EXPECT_EQ(Errors().size(), 2);
+}
+
+TEST_F(DialogTest, HelpLinesOf68CharactersFitAndLongerOnesScrollSideways) {
+  HelpDialog d(st);
+  EXPECT_TRUE(QFontInfo(d.HelpText->font()).fixedPitch());
+  for (const auto& [length, scrolls] : {std::pair{68, false}, std::pair{80, true}}) {
+    t.Write("lingsite.txt", Cat(W("Справка"), "\r\n", Bytes(length, '\xD8')));  // Ш
+    d.show();
+    EXPECT_EQ(d.HelpText->horizontalScrollBar()->maximum() > 0, scrolls) << length;
+    d.close();
+  }
 }
 
 TEST_F(DialogTest, AddressLabelOpensTheAuthorsAddress) {
@@ -420,14 +433,110 @@ TEST_F(DialogTest, UnwritableSequenceFileIsReportedAndTheEditorStaysOpen) {
   EXPECT_EQ(st.SeqName, t.Root() + "locked.seq");  // already names the new file
   EXPECT_EQ(win.EditText(Edit::Seq), t.Root() + "locked.seq");
   EXPECT_EQ(t.Read("locked.seq"), "locked");
+}
 
-  // A name Windows-1251 cannot spell is refused before anything changes.
+// ---- all of them ---------------------------------------------------------
+
+// Each dialog shown and activated, with the focus where it opens.
+template <typename Dialog>
+void ShowActive(Dialog& d) {
+  d.show();
+  d.activateWindow();
+  QApplication::processEvents();
+}
+
+TEST_F(DialogTest, EscClosesNoneOfTheDialogsWithoutACancelButtonAndLosesNothing) {
+  t.Write("lingsite.txt", "help");
+  t.Write("run.seq", "old");
+  st.SeqName = t.Root() + "run.seq";
+  ExtensionListDialog extensions(st, win);
+  HelpDialog help(st);
+  SequenceEditor sequence(st, win);
+  const struct {
+    QDialog* dialog;
+    QPlainTextEdit* edit;
+  } dialogs[] = {{&extensions, extensions.ExtensionsEdit},
+                 {&help, help.HelpText},
+                 {&sequence, sequence.SequenceText}};
+  for (const auto& [dialog, edit] : dialogs) {
+    ShowActive(*dialog);
+    ASSERT_EQ(QApplication::focusWidget(), edit) << dialog->windowTitle().toStdString();
+    edit->setPlainText("typed");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible()) << dialog->windowTitle().toStdString();
+    EXPECT_EQ(edit->toPlainText(), "typed");
+    dialog->close();  // the close box still closes
+    EXPECT_FALSE(dialog->isVisible());
+  }
+}
+
+TEST_F(DialogTest, TabLeavesTheMultiLineEditsInsteadOfTypingATab) {
+  t.Write("run.seq", "cmd");
+  st.SeqName = t.Root() + "run.seq";
+  ExtensionListDialog extensions(st, win);
+  SequenceEditor sequence(st, win);
+  const struct {
+    QDialog* dialog;
+    QPlainTextEdit* edit;
+    QWidget* next;
+  } dialogs[] = {{&extensions, extensions.ExtensionsEdit, extensions.AcceptButton},
+                 {&sequence, sequence.SequenceText, sequence.SaveButton}};
+  for (const auto& [dialog, edit, next] : dialogs) {
+    ShowActive(*dialog);
+    const QString before = edit->toPlainText();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit->toPlainText(), before);
+    EXPECT_EQ(QApplication::focusWidget(), next) << dialog->windowTitle().toStdString();
+    QTest::keyClick(next, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), edit) << dialog->windowTitle().toStdString();
+    dialog->close();
+  }
+}
+
+// The last warning shown, which must name the field and the character.
+void ExpectWarningAbout(const QString& field, const QString& character) {
+  ASSERT_FALSE(MessageBox::History().empty());
+  const MessageBox::Shown& box = MessageBox::History().back();
+  EXPECT_EQ(box.kind, MsgKind::Warning);
+  EXPECT_TRUE(box.text.contains(field)) << box.text.toStdString();
+  EXPECT_TRUE(box.text.contains("«" + character + "»")) << box.text.toStdString();
+}
+
+TEST_F(DialogTest, TextsOutsideTheCodePageAreRefusedWithAWarningAndNothingIsSaved) {
+  t.Write("run.seq", "old");
+  st.SeqName = t.Root() + "run.seq";
+  ExtWindow w(st);
+  ExtensionListDialog extensions(st, w);
+  w.dialog = &extensions;
+  extensions.show();
+  extensions.ExtensionsEdit->setPlainText(QString::fromUtf8("htm\nhtm✓"));
+  extensions.AcceptButton->click();
+  EXPECT_TRUE(extensions.isVisible());
+  ExpectWarningAbout("extensions", QString::fromUtf8("✓"));
+  EXPECT_FALSE(t.Exists("lingsite.ini"));
+  EXPECT_EQ(extensions.ExtensionsEdit->toPlainText(), QString::fromUtf8("htm\nhtm✓"));
+
+  // The editor's text is taken before the name is asked for.
+  SequenceEditor sequence(st, win);
+  sequence.show();
+  sequence.SequenceText->setPlainText(QString::fromUtf8("translate \"%t\" → en"));
+  sequence.SaveButton->click();
+  EXPECT_TRUE(sequence.isVisible());
+  ExpectWarningAbout("Файл последовательности команд", QString::fromUtf8("→"));
+  EXPECT_TRUE(FileDialog::History().empty());
+
+  // A name the code page cannot spell is refused before anything changes.
+  sequence.SequenceText->setPlainText("new");
   FileDialog::QueueAnswer(root + QString::fromUtf8("/日本.seq"));
-  d.SaveButton->click();
-  EXPECT_TRUE(d.isVisible());
-  EXPECT_EQ(Errors().last(), "Cannot create file " + root + "/??.seq");
-  EXPECT_EQ(st.SeqName, t.Root() + "locked.seq");
-  EXPECT_FALSE(t.Exists("??.seq"));
+  sequence.SaveButton->click();
+  EXPECT_TRUE(sequence.isVisible());
+  ExpectWarningAbout("Имя файла", QString::fromUtf8("日"));
+  EXPECT_EQ(st.SeqName, t.Root() + "run.seq");
+  EXPECT_EQ(win.EditText(Edit::Seq), "");
+  EXPECT_EQ(t.Read("run.seq"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.Path()), {}), 1);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QTableWidgetItem>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -174,7 +177,7 @@ TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
   FileDialog::QueueAnswer(ui::FromCp(home.Root() + "site/Sub/../Sub/Index.HTM"));
   QTest::mouseClick(Main().StartPageButton, Qt::LeftButton);
   const Bytes expected = cp1251::Lower(home.Root() + "site/sub/index.htm");
-  EXPECT_EQ(ui::ToCp(Main().StartPageEdit->text()), expected);
+  EXPECT_EQ(ui::TryToCp(Main().StartPageEdit->text()), expected);
   EXPECT_EQ(st.StartPage, expected);
 
   ASSERT_EQ(FileDialog::History().size(), 2u);
@@ -245,9 +248,9 @@ TEST_F(MainWindow, FolderChooserFillsTheFieldOnlyWhenAccepted) {
   });
   QTest::mouseClick(Main().SourceFolderButton, Qt::LeftButton);
   EXPECT_EQ(caption, " Исходный каталог");
-  const Bytes folder = ui::ToCp(Windows().folder_dialog.CurrentFolder());
+  const Bytes folder = ui::TryToCp(Windows().folder_dialog.CurrentFolder()).value();
   EXPECT_EQ(st.SourceDir, cp1251::Lower(folder == "/" ? folder : folder + "/"));
-  EXPECT_EQ(ui::ToCp(Main().SourceEdit->text()), st.SourceDir);
+  EXPECT_EQ(ui::TryToCp(Main().SourceEdit->text()), st.SourceDir);
 }
 
 TEST_F(MainWindow, SequenceButtonSavesThenEditsOrFirstPicksTheFile) {
@@ -332,17 +335,128 @@ TEST_F(MainWindow, EscDuringARunStopsItInTheCopyStage) {
   EXPECT_TRUE(LogIsAqua());
 }
 
-TEST_F(MainWindow, EscWhileIdleStopsTheNextRunAtOnce) {
+TEST_F(MainWindow, AStopAskedForWhileIdleIsNotTheNextRuns) {
   Start();
   PointAtSite();
   QTest::keyClick(Main().SourceEdit, Qt::Key_Escape);
-  EXPECT_TRUE(st.StopFlag);
   EXPECT_TRUE(LogIsAqua());
   QTest::mouseClick(Main().CreateButton, Qt::LeftButton);
-  EXPECT_FALSE(home.Exists("out"));  // nothing copied, no list written
-  EXPECT_FALSE(st.StopFlag);
-  QTest::mouseClick(Main().CreateButton, Qt::LeftButton);  // the next press runs normally
   EXPECT_TRUE(home.Exists("out/trans.txt"));
+  EXPECT_FALSE(st.StopFlag);
+}
+
+// An access key presses the first control in the order of the focus that
+// has it and can take it; a shared one no longer just moves the focus.
+TEST_F(MainWindow, AnAltKeyPressesTheFirstControlThatHasIt) {
+  Start();
+  ui::MainWindow& f = Main();
+  const auto press = [&](int key) {
+    f.activateWindow();  // back from the dialog the last key opened
+    QApplication::processEvents();
+    const QString text = QString(QChar(key)).toLower();  // Cyrillic keys have no ASCII name
+    QTest::sendKeyEvent(QTest::Click, &f, static_cast<Qt::Key>(key), text, Qt::AltModifier);
+    QApplication::processEvents();  // the press is queued
+  };
+  const struct {
+    int key;
+    QWidget* disabled;
+    QWidget* expected;
+  } cases[] = {
+      {Qt::Key_T, nullptr, &Windows().extension_dialog},  // H&TM... before &Translate
+      {0x0417, nullptr, &Windows().replacement_window},   // &Замена
+      {0x041F, f.SequenceButton, &Windows().help_dialog},  // &Программа перевода off: &Помощь
+      {Qt::Key_T, f.ExtensionsButton, nullptr},  // H&TM... off: &Translate
+  };
+  for (const auto& c : cases) {
+    if (c.disabled) c.disabled->setEnabled(false);
+    QWidget* opened = nullptr;
+    if (c.expected)
+      WhenModal([&](QWidget* modal) {
+        opened = modal;
+        modal->close();
+      });
+    const bool translate = f.TranslateCheck->isChecked();
+    press(c.key);
+    EXPECT_EQ(opened, c.expected) << c.key;
+    EXPECT_EQ(f.TranslateCheck->isChecked(), c.expected ? translate : !translate) << c.key;
+    if (c.disabled) c.disabled->setEnabled(true);
+  }
+}
+
+// A character Windows-1251 lacks stays in its field as typed, and is
+// refused with a warning that names the field when the text is taken.
+TEST_F(MainWindow, TextsOutsideTheCodePageStayAsTypedAndStopTheRunWithAWarning) {
+  Start();
+  PointAtSite();
+  const Bytes site = cp1251::Lower(home.Root()) + "site/";
+  const auto refused = [&](const char* field, const char* character) {
+    MessageBox::ResetForTests();
+    MessageBox::SetAnswerAll(true, Answer::Cancel);
+    QTest::mouseClick(Main().CreateButton, Qt::LeftButton);
+    ASSERT_EQ(MessageBox::History().size(), 1u) << field;
+    const auto& box = MessageBox::History()[0];
+    EXPECT_EQ(box.kind, MsgKind::Warning) << field;
+    EXPECT_NE(Utf8(box.text).find(field), std::string::npos) << Utf8(box.text);
+    EXPECT_NE(Utf8(box.text).find(std::string("«") + character + "»"), std::string::npos)
+        << Utf8(box.text);
+    EXPECT_FALSE(home.Exists("out")) << field;
+  };
+
+  QTest::keyClick(Main().SourceEdit, Qt::Key_End);
+  QTest::keyClick(Main().SourceEdit, Qt::Key_M, Qt::ShiftModifier);
+  QTest::sendKeyEvent(QTest::Click, Main().SourceEdit, Qt::Key_Udiaeresis, QString::fromUtf8("ü"),
+                      Qt::NoModifier);
+  const QString typed = ui::FromCp(site) + QString::fromUtf8("mü/");
+  EXPECT_EQ(Main().SourceEdit->text(), typed);
+  EXPECT_EQ(st.SourceDir, site + "m/");  // the last text it could take
+  refused("Откуда копировать", "ü");
+  EXPECT_EQ(Main().SourceEdit->text(), typed);
+
+  Main().SourceEdit->setText(ui::FromCp(site));
+
+  QPlainTextEdit* extensions = Windows().extension_dialog.ExtensionsEdit;
+  QTableWidgetItem* cell = ReplacementTable().Grid->item(29, 4);
+  const struct {
+    std::function<QString()> get;
+    std::function<void(const QString&)> set;
+    const char* bad;
+    const char* field;
+    const char* character;
+  } cases[] = {
+      {[&] { return Main().DestEdit->text(); },
+       [&](const QString& s) { Main().DestEdit->setText(s); }, "/tmp/Ωmega", "Куда копировать",
+       "Ω"},
+      {[&] { return Main().StartPageEdit->text(); },
+       [&](const QString& s) { Main().StartPageEdit->setText(s); }, "✓.htm", "Начальная страница",
+       "✓"},
+      {[&] { return Main().SequenceEdit->text(); },
+       [&](const QString& s) { Main().SequenceEdit->setText(s); }, "😀.seq", "Программа перевода",
+       "😀"},
+      {[&] { return extensions->toPlainText(); },
+       [&](const QString& s) { extensions->setPlainText(s); }, "htm\nhtm✓", "Список расширений",
+       "✓"},
+      {[&] { return cell->text(); }, [&](const QString& s) { cell->setText(s); }, "€✓",
+       "строка 30, Macintosh", "✓"},
+  };
+  for (const auto& c : cases) {
+    const QString good = c.get();
+    c.set(QString::fromUtf8(c.bad));
+    refused(c.field, c.character);
+    c.set(good);
+  }
+  QTest::mouseClick(Main().CreateButton, Qt::LeftButton);
+  EXPECT_TRUE(home.Exists("out/trans.txt"));
+
+  // Nor does a close request store any of it: it warns, then asks.
+  Main().SourceEdit->setText(typed);
+  const std::string ini = IniText();
+  MessageBox::ResetForTests();
+  MessageBox::SetAnswerAll(true, Answer::Cancel);
+  Main().close();
+  EXPECT_EQ(IniText(), ini);
+  ASSERT_EQ(MessageBox::History().size(), 2u);
+  EXPECT_EQ(MessageBox::History()[0].kind, MsgKind::Warning);
+  EXPECT_EQ(MessageBox::History()[1].kind, MsgKind::ConfirmOkCancel);
 }
 
 TEST_F(MainWindow, CloseRequestAsksAndSavesTheSettingsEitherWay) {

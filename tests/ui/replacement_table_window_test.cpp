@@ -2,10 +2,12 @@
 // edits in progress, and the reload at every opening.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
 #include "support/program_fixture.h"
+#include "ui/message_box.h"
 #include "ui/text.h"
 
 namespace ls::test {
@@ -29,7 +31,85 @@ class ReplaceWindow : public ProgramTest {
     return editor;
   }
   ui::ReplacementGrid* Grid() { return ReplacementTable().Grid; }
+  // Keys to whatever has the focus, as a keyboard gives them.
+  static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  }
+  // The first key opens the cell's editor, which takes the focus.
+  static void Type(const QString& text) {
+    for (const QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+  }
+  void ShowActive() {
+    ReplacementTable().show();
+    ReplacementTable().activateWindow();
+    QApplication::processEvents();
+  }
+  std::pair<int, int> Cursor() { return {Grid()->currentColumn(), Grid()->currentRow() + 1}; }
 };
+
+TEST_F(ReplaceWindow, TypingStartsInTheFirstSourceCellAndTabPassesOverTheNumbers) {
+  Start();
+  ShowActive();
+  ClearGrid();
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+  Type("src");
+  Press(Qt::Key_Tab);
+  Type("trn");
+  for (int i = 0; i < 3; ++i) Press(Qt::Key_Tab);  // from the last column to the next row
+  EXPECT_EQ(Cursor(), std::make_pair(1, 2));
+  Type("next");
+  Press(Qt::Key_Backtab);  // back over the numbers to the row above
+  EXPECT_EQ(Cursor(), std::make_pair(4, 1));
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Left);
+  Press(Qt::Key_Home);
+  EXPECT_EQ(Cursor(), std::make_pair(1, 2));
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                    Grid()->visualItemRect(Grid()->item(4, 0)).center());
+  EXPECT_EQ(Cursor(), std::make_pair(1, 2));
+  EXPECT_EQ(ReplacementTable().Cell(1, 1), "src");
+  EXPECT_EQ(ReplacementTable().Cell(2, 1), "trn");
+  EXPECT_EQ(ReplacementTable().Cell(1, 2), "next");
+
+  // Every opening starts there again.
+  ReplacementTable().close();
+  ShowActive();
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+}
+
+TEST_F(ReplaceWindow, EscNeitherClosesTheWindowNorUndoesACell) {
+  Start();
+  ShowActive();
+  ClearGrid();
+  Type("kept");
+  Press(Qt::Key_Escape);  // in the cell being edited
+  const auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "kept");
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Escape);  // on the grid
+  EXPECT_TRUE(ReplacementTable().isVisible());
+  EXPECT_EQ(ReplacementTable().Cell(1, 1), "kept");
+}
+
+TEST_F(ReplaceWindow, ACellOutsideTheCodePageIsRefusedWithAWarningAndNothingIsSaved) {
+  Start();
+  ShowActive();
+  ClearGrid();
+  ReplacementTable().SetCell(1, 1, "a");
+  ReplacementTable().SetCell(1, 2, "b");
+  Grid()->item(1, 2)->setText(QString::fromUtf8("a✓b"));
+  const std::string ini = IniText();
+  QTest::mouseClick(ReplacementTable().AcceptButton, Qt::LeftButton);
+  EXPECT_TRUE(ReplacementTable().isVisible());
+  ASSERT_FALSE(ui::MessageBox::History().empty());
+  const auto& box = ui::MessageBox::History().back();
+  EXPECT_EQ(box.kind, MsgKind::Warning);
+  EXPECT_NE(Utf8(box.text).find("строка 2, Translate"), std::string::npos) << Utf8(box.text);
+  EXPECT_NE(Utf8(box.text).find("«✓» (U+2713)"), std::string::npos) << Utf8(box.text);
+  EXPECT_EQ(IniText(), ini);
+  EXPECT_EQ(Grid()->item(1, 2)->text(), QString::fromUtf8("a✓b"));  // kept as typed
+}
 
 TEST_F(ReplaceWindow, AcceptCountsUpToTheLastValidRowAndStoresThatMany) {
   struct Cell {

@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "platform/cp1251.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
-#include "ui/text.h"
 
 namespace ls::test {
 
@@ -54,6 +52,6 @@ void ProgramTest::WhenModal(std::function<void(QWidget*)> act) {
   });
 }
 
-std::string Utf8(const QString& s) { return cp1251::ToUtf8(ui::ToCp(s)); }
+std::string Utf8(const QString& s) { return s.toStdString(); }
 
 }  // namespace ls::test

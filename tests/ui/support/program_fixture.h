@@ -41,7 +41,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<ui::Program> program_;
 };
 
-// A widget's text as Windows-1251 bytes shown as UTF-8.
+// A widget's text in UTF-8.
 std::string Utf8(const QString& s);
 
 }  // namespace ls::test
