@@ -3,7 +3,6 @@
 // variants, the buttons that open the dialogs and start a run, and the run's
 // progress (stage line, action log, current-action line). It is the window
 // a run talks to.
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
