@@ -69,7 +69,7 @@ void OfferCleanUp(RunState& st, Window& win) {
   win.AppendLog(Cat("=== Удаляются файлы из каталога "_w, d, " ==="));
   win.AppendLog("  ");
   WalkTree(
-      st, st.DestDir, [&](const Bytes& p) { DeleteFilePass(st, win, p); }, &win);
+      st, st.DestDir, [&](const WalkEntry& e) { DeleteFilePass(st, win, e); }, &win);
   win.AppendLog("  ");
   win.AppendLog(Cat("=== Удаляются подкаталоги из каталога "_w, d, " ==="));
   win.AppendLog("  ");
@@ -158,7 +158,7 @@ RunOutcome RunStages(RunState& st, Window& win) {
   CopyPassState pass;
   pass.extensions = SplitLines(win.ExtensionListText());
   WalkTree(
-      st, st.SourceDir, [&](const Bytes& p) { CopyPass(st, win, pass, p); }, &win);
+      st, st.SourceDir, [&](const WalkEntry& e) { CopyPass(st, win, pass, e); }, &win);
 
   const uint16_t h = st.HtmCount;
   st.TargetTotal = static_cast<uint16_t>((win.Ticked(Variant::Translate) ? h : 0) +

@@ -17,30 +17,6 @@
 namespace ls {
 namespace {
 
-// Windows attribute word of an entry from its lstat (and, for a link, what
-// it points to).
-uint32_t AttributesOf(const struct stat& lst, const struct stat* target, BytesView name) {
-  uint32_t a = 0;
-  if (S_ISLNK(lst.st_mode)) {
-    if (target && S_ISDIR(target->st_mode)) return attr::kDirectory | attr::kReparsePoint;
-    a = attr::kArchive;
-    if (target && NoWriteBits(target->st_mode)) a |= attr::kReadOnly;
-  } else {
-    a = S_ISDIR(lst.st_mode) ? attr::kDirectory : attr::kArchive;
-    if (NoWriteBits(lst.st_mode)) a |= attr::kReadOnly;
-  }
-  if (name.size() > 1 && name[0] == '.' && name != "..") a |= attr::kHidden;
-  return a;
-}
-
-uint32_t AttributesAt(int dirfd, const char* name, BytesView cp_name) {
-  struct stat lst, st;
-  if (::fstatat(dirfd, name, &lst, AT_SYMLINK_NOFOLLOW) != 0) return attr::kInvalid;
-  const bool link = S_ISLNK(lst.st_mode);
-  const bool target = link && ::fstatat(dirfd, name, &st, 0) == 0;
-  return AttributesOf(lst, target ? &st : nullptr, cp_name);
-}
-
 // Calls fn with every non-empty component of a program path.
 template <typename Fn>
 void ForEachComponent(BytesView path, Fn fn) {
@@ -56,16 +32,6 @@ void ForEachComponent(BytesView path, Fn fn) {
 void Append(std::string& native, const std::string& name) {
   if (native.back() != '/') native += '/';
   native += name;
-}
-
-// What an enumeration reports: the type from the listing itself where it
-// can, so that a walk costs no stat per plain file or folder; links and
-// unknown types are looked at.
-uint32_t EnumAttributes(int dirfd, const dirent& e, BytesView cp_name) {
-  const uint32_t hidden = cp_name.size() > 1 && cp_name[0] == '.' ? attr::kHidden : 0;
-  if (e.d_type == DT_DIR) return attr::kDirectory | hidden;
-  if (e.d_type == DT_REG) return attr::kArchive | hidden;
-  return AttributesAt(dirfd, e.d_name, cp_name);
 }
 
 // Splits a native path into its folder and last name.
@@ -176,8 +142,10 @@ std::optional<std::string> FileSystem::FindExisting(BytesView path, bool* ambigu
 }
 
 uint32_t FileSystem::Attributes(BytesView path) {
-  if (path.empty()) return attr::kInvalid;
-  return AttributesAt(AT_FDCWD, Native(path).c_str(), LastName(path));
+  DirEntry e;
+  if (path.empty() || !DescribeAt(AT_FDCWD, Native(path).c_str(), LastName(path), e))
+    return attr::kInvalid;
+  return e.attributes;
 }
 
 bool FileSystem::FileExists(BytesView path) {
@@ -187,34 +155,8 @@ bool FileSystem::FileExists(BytesView path) {
 
 bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
   out.clear();
-  const std::string dir = Native(folder);
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-  if (!d) return false;
-  const int fd = ::dirfd(d.get());
-  for (const char* dot : {".", ".."}) out.push_back({dot, AttributesAt(fd, dot, dot), true, dot});
-  const size_t first = out.size();
-  while (const dirent* e = ::readdir(d.get())) {
-    const std::string native = e->d_name;
-    if (native == "." || native == "..") continue;
-    auto bytes = cp1251::FromUtf8(native);
-    DirEntry entry{bytes ? *bytes : FromNativeLossy(native), 0, bytes.has_value(), native};
-    entry.attributes = EnumAttributes(fd, *e, entry.name);
-    out.push_back(std::move(entry));
-  }
-  // Sort once on precomputed keys: folding per comparison would allocate.
-  std::vector<std::pair<Bytes, size_t>> keys;
-  keys.reserve(out.size() - first);
-  for (size_t k = first; k < out.size(); ++k) keys.emplace_back(cp1251::Upper(out[k].name), k);
-  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return out[a.second].native < out[b.second].native;
-  });
-  std::vector<DirEntry> sorted(
-      std::make_move_iterator(out.begin()),
-      std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(first)));
-  for (auto& k : keys) sorted.push_back(std::move(out[k.second]));
-  out = std::move(sorted);
-  return true;
+  Folder dir = OpenFolder(folder);
+  return dir && dir.List(out);
 }
 
 bool FileSystem::CreateFolders(BytesView path) {

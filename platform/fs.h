@@ -8,32 +8,14 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/dir_entry.h"
 #include "platform/file_handle.h"
+#include "platform/folder.h"
 #include "platform/name_cache.h"
 
 namespace ls {
 
-namespace attr {
-constexpr uint32_t kReadOnly = 0x1;
-constexpr uint32_t kHidden = 0x2;
-constexpr uint32_t kDirectory = 0x10;
-constexpr uint32_t kArchive = 0x20;
-constexpr uint32_t kReparsePoint = 0x400;
-constexpr uint32_t kInvalid = 0xFFFFFFFF;
-
-// A folder, or a link to one: the attributes were read and the directory
-// bit is set.
-constexpr bool IsFolder(uint32_t a) { return a != kInvalid && (a & kDirectory); }
-}  // namespace attr
-
 constexpr char kSep = '/';
-
-struct DirEntry {
-  Bytes name;  // Windows-1251 name as on disk
-  uint32_t attributes = 0;
-  bool convertible = true;  // false: the on-disk name has no Windows-1251 form
-  std::string native;       // on-disk name (UTF-8)
-};
 
 class FileSystem {
  public:
@@ -50,10 +32,11 @@ class FileSystem {
   // There, and not a folder.
   bool FileExists(BytesView path);
 
-  // Entries of a folder: "." and ".." first, then by upper-cased name, then
-  // by raw name. Their attributes hold the directory, reparse-point and
-  // hidden bits; the read-only bit comes from Attributes(). False when the
-  // folder cannot be read.
+  // The folder a program path names, open (see Folder). Not open when it
+  // cannot be opened.
+  Folder OpenFolder(BytesView folder) { return Folder::Open(Native(folder)); }
+  // Entries of a folder as Folder::List gives them; the read-only bit comes
+  // from Attributes(). False when the folder cannot be read.
   bool List(BytesView folder, std::vector<DirEntry>& out);
 
   // Creates the folder and every missing parent; true when it exists after.

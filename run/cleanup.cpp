@@ -31,7 +31,8 @@ void PrepareDirList(RunState& st) {
   st.Fs.WriteFile(DirListFile(st), "");
 }
 
-void DeleteFilePass(RunState& st, Window& win, const Bytes& path) {
+void DeleteFilePass(RunState& st, Window& win, const WalkEntry& e) {
+  const Bytes& path = e.path;
   // A folder link counts as a folder too, so this pass never follows one out
   // of the destination.
   if (st.Fs.IsFolder(path)) return;  // left to DeleteDirectories
@@ -41,7 +42,8 @@ void DeleteFilePass(RunState& st, Window& win, const Bytes& path) {
   LogResult(win, "Файл "_w, shown, st.Fs.DeleteFile(path));
 }
 
-void CollectDirPass(RunState& st, const Bytes& path) {
+void CollectDirPass(RunState& st, const WalkEntry& e) {
+  const Bytes& path = e.path;
   if (!st.Fs.IsFolder(path)) return;
   if (path.empty() || IsDotEntry(path)) return;
   st.DirList.push_back(path);
@@ -51,7 +53,7 @@ void DeleteDirectories(RunState& st, Window& win) {
   st.DirList.clear();
   // No report window: the file pass has already logged every entry whose
   // name it had to pass over.
-  WalkTree(st, st.DestDir, [&](const Bytes& p) { CollectDirPass(st, p); });
+  WalkTree(st, st.DestDir, [&](const WalkEntry& e) { CollectDirPass(st, e); });
 
   // The list goes through the state folder and must come back readable,
   // but the folders removed are the ones this walk collected: a name holding

@@ -1,6 +1,7 @@
 #pragma once
 // Emptying the destination folder before a run: every file first, then every
 // folder below DestDir from the deepest up. DestDir itself always stays.
+#include "run/walk.h"
 #include "state/run_state.h"
 #include "state/window.h"
 
@@ -8,9 +9,9 @@ namespace ls {
 
 // Visitor: deletes one file of the destination tree and logs the result.
 // Folders (folder links and "." and ".." too) are left alone.
-void DeleteFilePass(RunState& st, Window& win, const Bytes& path);
+void DeleteFilePass(RunState& st, Window& win, const WalkEntry& e);
 // Visitor: collects one folder of the destination tree into DirList.
-void CollectDirPass(RunState& st, const Bytes& path);
+void CollectDirPass(RunState& st, const WalkEntry& e);
 // Makes sure the folder list can be written before anything is deleted:
 // creates the state folder (st.Dirs.state) when it is missing and the list
 // file in it. Raises the platform exception when that fails.

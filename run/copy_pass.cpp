@@ -16,7 +16,8 @@ void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
 
 }  // namespace
 
-void CopyPass(RunState& st, Window& win, CopyPassState& pass, const Bytes& path) {
+void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e) {
+  const Bytes& path = e.path;
   const uint32_t a = st.Fs.Attributes(path);
   if (attr::IsFolder(a)) {
     if ((a & attr::kReparsePoint) && !IsDotEntry(path))

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include "run/walk.h"
 #include "state/run_state.h"
 #include "state/window.h"
 
@@ -16,6 +17,7 @@ struct CopyPassState {
   size_t overflow = 0;
 };
 
-void CopyPass(RunState& st, Window& win, CopyPassState& pass, const Bytes& path);
+// The stage-1 visitor: copies one file of the source tree.
+void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e);
 
 }  // namespace ls

@@ -7,7 +7,8 @@
 
 namespace ls {
 
-void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const Bytes& path) {
+void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e) {
+  const Bytes& path = e.path;
   if (st.Fs.IsFolder(path) || IsDotEntry(path) || !IsHypertextPath(path, pass.extensions)) return;
   const Bytes mapped = MapToDest(st, path);
   const Bytes trans = InsertSuffix(mapped, st.AddT);
@@ -20,7 +21,7 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const Bytes&
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
   ReplacePassState pass{extensions, MarkupMatcher(st.Markup)};
   // Stage 1 has already logged the names it had to pass over.
-  WalkTree(st, st.SourceDir, [&](const Bytes& p) { ReplacePass(st, win, pass, p); });
+  WalkTree(st, st.SourceDir, [&](const WalkEntry& e) { ReplacePass(st, win, pass, e); });
 }
 
 }  // namespace ls

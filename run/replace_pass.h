@@ -1,6 +1,7 @@
 #pragma once
 // Stage 2: the variant pages of every hypertext page of the source tree.
 #include "run/markup_matcher.h"
+#include "run/walk.h"
 #include "state/run_state.h"
 #include "state/window.h"
 
@@ -14,7 +15,7 @@ struct ReplacePassState {
 // Hands one hypertext page to the markup engine with its three target
 // paths and appends its translation variant's path to TransList; passes
 // over folders, "." and ".." and other files.
-void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const Bytes& path);
+void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e);
 
 // Walks SourceDir with ReplacePass; fills TransList and TargetDone.
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions);

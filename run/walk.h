@@ -1,19 +1,42 @@
 #pragma once
 // The recursive walk every pass goes over a folder tree with.
+#include "platform/folder.h"
 #include "platform/function_ref.h"
 #include "state/run_state.h"
 #include "state/window.h"
 
 namespace ls {
 
-using Visitor = FunctionRef<void(const Bytes& path)>;
+// One entry of a walked tree, as its folder's listing gave it. The
+// references hold for the visitor's call only.
+struct WalkEntry {
+  // The walked folder followed by the entry's name in upper case: what the
+  // logs show and MapToDest maps ("." and ".." come as themselves).
+  const Bytes& path;
+  // The walked folder as given followed by the on-disk names: a path that
+  // names exactly this entry, whatever its neighbours are called.
+  const Bytes& disk_path;
+  // Its on-disk name (Windows-1251), kind and attributes, from the listing.
+  const DirEntry& entry;
+  // The folder it was listed from, held open by the walk: open the entry
+  // through it rather than by a path resolved again.
+  const Folder& folder;
 
-// Calls the visitor with folder + the upper-cased name of every entry
-// ("." and ".." too), depth first, a folder before its contents, in the
-// order the file system layer lists them. Leaves every level at its next
-// test once StopFlag is set. Never descends into a link. Entries whose
-// names have no Windows-1251 form are reported to `report`, when given,
-// and passed over.
+  BytesView Name() const { return entry.name; }
+  EntryKind Kind() const { return entry.kind; }
+  // The folder's own "." or "..".
+  bool IsDot() const { return entry.native == "." || entry.native == ".."; }
+  // A folder or a link to one, by the Windows attribute rule.
+  bool CountsAsFolder() const { return attr::IsFolder(entry.attributes); }
+};
+
+using Visitor = FunctionRef<void(const WalkEntry& e)>;
+
+// Calls the visitor for every entry ("." and ".." too), depth first, a
+// folder before its contents, in the order Folder::List gives them.
+// Leaves every level at its next test once StopFlag is set. Walks into real
+// folders only, never into a link. Entries whose names have no Windows-1251
+// form are reported to `report`, when given, and passed over.
 void WalkTree(RunState& st, const Bytes& folder, Visitor visit, Window* report = nullptr);
 
 }  // namespace ls

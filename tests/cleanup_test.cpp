@@ -34,7 +34,7 @@ class CleanUp : public ::testing::Test {
   // What the run driver does between its header lines.
   void Run() {
     WalkTree(
-        st, st.DestDir, [&](const Bytes& p) { DeleteFilePass(st, win, p); }, &win);
+        st, st.DestDir, [&](const WalkEntry& e) { DeleteFilePass(st, win, e); }, &win);
     DeleteDirectories(st, win);
   }
 

@@ -18,7 +18,7 @@ using test::W;
 void Stage1(RunFixture& f, CopyPassState& pass) {
   pass.extensions = {"htm", "html"};
   WalkTree(
-      f.st, f.st.SourceDir, [&](const Bytes& p) { CopyPass(f.st, f.win, pass, p); }, &f.win);
+      f.st, f.st.SourceDir, [&](const WalkEntry& e) { CopyPass(f.st, f.win, pass, e); }, &f.win);
 }
 
 TEST(CopyPass, CopiesTheTreeWithUpperFoldersAndLowerFiles) {

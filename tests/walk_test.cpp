@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 
 #include "run/walk.h"
 #include "state/memory_window.h"
@@ -16,8 +20,8 @@ BytesList Walk(RunState& st, const Bytes& root, Window* report = nullptr,
   BytesList seen;
   WalkTree(
       st, root,
-      [&](const Bytes& p) {
-        seen.push_back(p.substr(root.size()));
+      [&](const WalkEntry& e) {
+        seen.push_back(e.path.substr(root.size()));
         if (seen.size() == stop_after) st.StopFlag = true;
       },
       report);
@@ -66,6 +70,32 @@ TEST(WalkTree, ReportsNamesWithoutAWindows1251Form) {
   ASSERT_EQ(win.LogLines().size(), 2u);
   EXPECT_EQ(test::U(win.LogLines()[0]), prefix + "??.htm");
   EXPECT_EQ(test::U(win.LogLines()[1]), prefix + "bad?");
+}
+
+TEST(WalkTree, EachEntryComesAsListedWithItsKindAndFolder) {
+  TempTree t;
+  t.Write("Docs/Page.htm", "p");
+  std::filesystem::create_symlink(t.Path() / "Docs/Page.htm", t.Path() / "flink");
+  std::filesystem::create_directory_symlink(t.Path() / "Docs", t.Path() / "dlink");
+  std::filesystem::create_symlink(t.Path() / "nowhere", t.Path() / "broken");
+  ASSERT_EQ(::mkfifo((t.Path() / "pipe").c_str(), 0644), 0);
+  RunState st;
+  std::map<Bytes, std::pair<Bytes, EntryKind>> seen;  // path -> disk path, kind
+  WalkTree(st, t.Root(), [&](const WalkEntry& e) {
+    if (e.IsDot()) return;
+    seen[e.path.substr(t.Root().size())] = {e.disk_path.substr(t.Root().size()), e.Kind()};
+    // The folder it was listed from holds it under its on-disk name.
+    struct stat sb;
+    EXPECT_EQ(::fstatat(e.folder.Fd(), e.entry.native.c_str(), &sb, AT_SYMLINK_NOFOLLOW), 0);
+  });
+  using K = EntryKind;
+  EXPECT_EQ(seen, (std::map<Bytes, std::pair<Bytes, EntryKind>>{
+                      {"BROKEN", {"broken", K::kBrokenLink}},
+                      {"DLINK", {"dlink", K::kFolderLink}},
+                      {"DOCS", {"Docs", K::kFolder}},
+                      {"DOCS/PAGE.HTM", {"Docs/Page.htm", K::kFile}},
+                      {"FLINK", {"flink", K::kFileLink}},
+                      {"PIPE", {"pipe", K::kSpecial}}}));
 }
 
 TEST(WalkTree, MissingFolderGivesNothing) {

@@ -162,7 +162,8 @@ void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& s
 }
 
 void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
-  WalkTree(st, st.SourceDir, [&](const Bytes& path) {
+  WalkTree(st, st.SourceDir, [&](const WalkEntry& e) {
+    const Bytes& path = e.path;
     if (st.Fs.IsFolder(path) || IsDotEntry(path) || !IsHypertextPath(path, extensions)) return;
     const Bytes mapped = MapToDest(st, path);
     ReferenceFileCopyAndReplaceMarkup(st, win, path, cp1251::Lower(InsertSuffix(mapped, st.AddT)),
