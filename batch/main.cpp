@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -49,9 +50,9 @@ void ApplyOverrides(const ls::batch::Options& o, ls::Window& win) {
   }
 }
 
-int ExitCode(ls::RunOutcome outcome) {
+int ExitCode(ls::RunOutcome outcome, uint32_t failures) {
   switch (outcome) {
-    case ls::RunOutcome::Completed: return 0;
+    case ls::RunOutcome::Completed: return failures ? 4 : 0;
     case ls::RunOutcome::Refused: return 1;
     case ls::RunOutcome::Stopped: return 130;
   }
@@ -85,7 +86,10 @@ int main(int argc, char** argv) {
     const ls::RunOutcome outcome = ls::StartCreateClick(st, win);
     win.EndProgress();
     if (outcome == ls::RunOutcome::Stopped) std::fputs("Stopped on request.\n", stderr);
-    return ExitCode(outcome);
+    if (outcome == ls::RunOutcome::Completed && st.FailureCount > 0)
+      std::fprintf(stderr, "Completed with %u logged failure%s (see the action log).\n",
+                   st.FailureCount, st.FailureCount == 1 ? "" : "s");
+    return ExitCode(outcome, st.FailureCount);
   } catch (const ls::PlatformError& e) {
     win.EndProgress();
     std::fprintf(stderr, "Error: %s\n", ls::cp1251::ToUtf8(e.WithCause()).c_str());

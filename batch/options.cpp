@@ -31,8 +31,12 @@ const char kUsage[] =
     "output; messages go to standard error. Ctrl-C stops the run; a second\n"
     "Ctrl-C ends the program at once.\n"
     "\n"
-    "Exit status: 0 the run ended after its last stage; 1 a check refused the\n"
-    "run; 2 usage error; 3 an error ended the run; 130 stopped on request.\n";
+    "Exit status: 0 the run ended after its last stage with nothing to report;\n"
+    "1 a check refused the run; 2 usage error; 3 an error ended the run; 4 the\n"
+    "run ended after its last stage but logged failures (entries passed over,\n"
+    "a page or variant not fully read or written, a translator command that\n"
+    "failed or could not start, files the clean-up could not delete); 130\n"
+    "stopped on request.\n";
 
 namespace {
 

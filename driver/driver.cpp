@@ -69,7 +69,8 @@ void OfferCleanUp(RunState& st, Window& win) {
   win.AppendLog(Cat("=== Удаляются файлы из каталога "_w, d, " ==="));
   win.AppendLog("  ");
   WalkTree(
-      st, st.DestDir, [&](const WalkEntry& e) { DeleteFilePass(st, win, e); }, &win);
+      st, st.DestDir, [&](const WalkEntry& e) { DeleteFilePass(st, win, e); }, &win,
+      CaseTwins::kEvery);
   win.AppendLog("  ");
   win.AppendLog(Cat("=== Удаляются подкаталоги из каталога "_w, d, " ==="));
   win.AppendLog("  ");
@@ -193,6 +194,7 @@ RunOutcome RunStages(RunState& st, Window& win) {
 
 RunOutcome StartCreateClick(RunState& st, Window& win) {
   st.Fs.ForgetNames();  // other programs may have changed the trees since
+  st.FailureCount = 0;
   try {
     if (!CheckRequest(st, win)) return RunOutcome::Refused;
     const RunOutcome outcome = RunStages(st, win);

@@ -7,7 +7,8 @@
 namespace ls {
 
 enum class RunOutcome {
-  Completed,  // ended after its last stage
+  Completed,  // ended after its last stage (st.FailureCount tells whether
+              // it logged failures on the way)
   Refused,    // a check refused it; its warning was shown
   Stopped,    // a stop was requested
 };

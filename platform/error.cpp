@@ -17,19 +17,31 @@ Bytes Text(PlatformError::Kind kind, BytesView path) {
 
 }  // namespace
 
-PlatformError::PlatformError(Kind kind, BytesView path, int error)
-    : std::runtime_error(Text(kind, path)), kind_(kind), error_(error) {}
-
-PlatformError PlatformError::CannotOpen(BytesView path, int error) {
-  return PlatformError(Kind::CannotOpen, path, error);
+const char* RefusalText(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kNone: return "";
+    case Refusal::kNotRegular: return "not a regular file";
+    case Refusal::kTooLarge: return "larger than 16 MiB";
+    case Refusal::kLinkInPath: return "a symbolic link stands in its path";
+    case Refusal::kAmbiguous: return "several names match it ignoring letter case";
+    case Refusal::kSameFile: return "it is the file being read";
+  }
+  return "";
 }
 
-PlatformError PlatformError::CannotRead(BytesView path, int error) {
-  return PlatformError(Kind::CannotRead, path, error);
+PlatformError::PlatformError(Kind kind, BytesView path, int error, Refusal refusal)
+    : std::runtime_error(Text(kind, path)), kind_(kind), error_(error), refusal_(refusal) {}
+
+PlatformError PlatformError::CannotOpen(BytesView path, int error, Refusal refusal) {
+  return PlatformError(Kind::CannotOpen, path, error, refusal);
 }
 
-PlatformError PlatformError::CannotCreate(BytesView path, int error) {
-  return PlatformError(Kind::CannotCreate, path, error);
+PlatformError PlatformError::CannotRead(BytesView path, int error, Refusal refusal) {
+  return PlatformError(Kind::CannotRead, path, error, refusal);
+}
+
+PlatformError PlatformError::CannotCreate(BytesView path, int error, Refusal refusal) {
+  return PlatformError(Kind::CannotCreate, path, error, refusal);
 }
 
 PlatformError PlatformError::UnableToWrite(BytesView path, int error) {
@@ -37,6 +49,7 @@ PlatformError PlatformError::UnableToWrite(BytesView path, int error) {
 }
 
 Bytes PlatformError::WithCause() const {
+  if (refusal_ != Refusal::kNone) return Cat(what(), ": ", RefusalText(refusal_));
   // The program never sets a locale: the system's texts are plain ASCII.
   return Cat(what(), ": ", std::strerror(error_), " (errno ", std::to_string(error_), ")");
 }

@@ -46,13 +46,17 @@ ssize_t FileHandle::ReadFull(void* buf, size_t n) {
   return static_cast<ssize_t>(done);
 }
 
-std::optional<std::string> FileHandle::ReadToEnd() {
+std::optional<std::string> FileHandle::ReadToEnd(size_t limit) {
   std::string data;
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = Read(buf, sizeof buf);
     if (n < 0) return std::nullopt;
     if (n == 0) return data;
+    if (static_cast<size_t>(n) > limit - data.size()) {
+      errno = EFBIG;
+      return std::nullopt;
+    }
     data.append(buf, static_cast<size_t>(n));
   }
 }

@@ -31,8 +31,8 @@ class FileHandle {
   // Reads until n bytes or the end; the count read, or -1 on error.
   ssize_t ReadFull(void* buf, size_t n);
   // Everything from here to the end; nothing on a read error (errno tells
-  // which).
-  std::optional<std::string> ReadToEnd();
+  // which) or when there is more than `limit` bytes (errno EFBIG).
+  std::optional<std::string> ReadToEnd(size_t limit = SIZE_MAX);
   // Writes all of data; false on error.
   bool WriteAll(std::string_view data);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dir_entry.h"
+#include "platform/readable_file.h"
 
 namespace ls {
 
@@ -34,6 +35,8 @@ class Folder {
   // A listed entry opened as a folder of its own: a real folder only, never
   // through a link (errno ENOTDIR).
   Folder OpenChild(const DirEntry& e) const;
+  // A listed entry opened for reading (see OpenRegularAt).
+  ReadableFile OpenRead(const DirEntry& e) const { return OpenRegularAt(Fd(), e.native); }
 
  private:
   explicit Folder(DIR* d) : dir_(d, ::closedir) {}

@@ -149,8 +149,8 @@ uint32_t FileSystem::Attributes(BytesView path) {
 }
 
 bool FileSystem::FileExists(BytesView path) {
-  const uint32_t a = Attributes(path);
-  return a != attr::kInvalid && !(a & attr::kDirectory);
+  struct stat st;
+  return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
@@ -208,19 +208,13 @@ bool FileSystem::RemoveDirectory(BytesView path) {
   return true;
 }
 
-FileHandle FileSystem::OpenRead(BytesView path) {
+ReadableFile FileSystem::OpenReadable(BytesView path) {
   if (path.empty()) {
-    errno = ENOENT;
-    return {};
+    ReadableFile none;
+    errno = none.error = ENOENT;
+    return none;
   }
-  FileHandle f(::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st;
-  if (!f || ::fstat(f.Fd(), &st) != 0) return {};
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return {};
-  }
-  return f;
+  return OpenRegularAt(AT_FDCWD, Native(path));
 }
 
 FileHandle FileSystem::Create(BytesView path) {
@@ -249,20 +243,11 @@ FileHandle FileSystem::Create(BytesView path) {
   return f;
 }
 
-void FileSystem::CopyFile(BytesView src, BytesView dst) {
-  FileHandle in = OpenRead(src);
-  if (!in) throw PlatformError::CannotOpen(src, errno);
-  FileHandle out = Create(dst);
-  if (!out) throw PlatformError::CannotCreate(dst, errno);
-  Copied r = KernelCopy(in.Fd(), out.Fd());
-  if (r == Copied::kUnsupported) r = StreamCopy(in, out) ? Copied::kDone : Copied::kFailed;
-  if (r != Copied::kDone || !out.Close()) throw PlatformError::UnableToWrite(dst, errno);
-}
-
-Bytes FileSystem::ReadFile(BytesView path) {
-  FileHandle f = OpenRead(path);
-  if (!f) throw PlatformError::CannotOpen(path, errno);
-  std::optional<Bytes> data = f.ReadToEnd();
+Bytes FileSystem::ReadFile(BytesView path, size_t limit) {
+  ReadableFile f = OpenReadable(path);
+  if (!f) throw PlatformError::CannotOpen(path, f.error, f.refusal);
+  std::optional<Bytes> data = f.file.ReadToEnd(limit);
+  if (!data && errno == EFBIG) throw PlatformError::CannotRead(path, EFBIG, Refusal::kTooLarge);
   if (!data) throw PlatformError::CannotRead(path, errno);
   return std::move(*data);
 }
@@ -292,6 +277,12 @@ std::string FileSystem::Canonical(BytesView path) {
     if (k == std::string::npos) native.clear();
     else native.resize(k == 0 ? 1 : k);
   }
+}
+
+bool CopyBytes(FileHandle& in, FileHandle& out) {
+  Copied r = KernelCopy(in.Fd(), out.Fd());
+  if (r == Copied::kUnsupported) r = StreamCopy(in, out) ? Copied::kDone : Copied::kFailed;
+  return r == Copied::kDone;
 }
 
 Bytes FromNativeLossy(const std::string& utf8) {

@@ -17,6 +17,10 @@ namespace ls {
 
 constexpr char kSep = '/';
 
+// The most a whole-file read takes: settings, sequence and help files are
+// small, and a file that goes on without end must not fill the memory.
+constexpr size_t kWholeFileLimit = size_t{16} << 20;
+
 class FileSystem {
  public:
   // The on-disk path for a program path: existing components are matched
@@ -29,7 +33,7 @@ class FileSystem {
 
   uint32_t Attributes(BytesView path);
   bool IsFolder(BytesView path) { return attr::IsFolder(Attributes(path)); }
-  // There, and not a folder.
+  // There, and a regular file (or a link to one).
   bool FileExists(BytesView path);
 
   // The folder a program path names, open (see Folder). Not open when it
@@ -44,15 +48,16 @@ class FileSystem {
   bool DeleteFile(BytesView path);       // fails on folders and read-only files
   bool RemoveDirectory(BytesView path);  // empty folders only; links as links
 
-  FileHandle OpenRead(BytesView path);
+  // Opens a file to read it: regular files only (see OpenRegularAt).
+  ReadableFile OpenReadable(BytesView path);
+  // The same for callers that need the handle alone (errno tells why not).
+  FileHandle OpenRead(BytesView path) { return OpenReadable(path).file; }
   // Creates or truncates; fails on a read-only file or a folder.
   FileHandle Create(BytesView path);
 
-  // Copies the bytes; raises the platform exception on open, create or write
-  // failure.
-  void CopyFile(BytesView src, BytesView dst);
-  // Whole-file helpers that raise the platform exception.
-  Bytes ReadFile(BytesView path);
+  // Whole-file helpers that raise the platform exception. A read takes at
+  // most `limit` bytes; a longer file is refused as too large.
+  Bytes ReadFile(BytesView path, size_t limit = kWholeFileLimit);
   void WriteFile(BytesView path, BytesView data);
 
   // The absolute on-disk form of a path with links and "." and ".." taken
@@ -78,6 +83,10 @@ class FileSystem {
   // Absolute folder paths already resolved, to their native form.
   std::unordered_map<Bytes, std::string, BytesHash, std::equal_to<>> folders_;
 };
+
+// Copies everything from in to out, with the kernel's in-place copy where
+// it can; false on a read or write error (errno tells which).
+bool CopyBytes(FileHandle& in, FileHandle& out);
 
 // An on-disk (UTF-8) name or path in Windows-1251; characters the code page
 // lacks become '?'.

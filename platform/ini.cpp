@@ -140,11 +140,16 @@ Bytes StoreValue(BytesView text, BytesView section, BytesView key, BytesView val
 }
 
 // The whole file, or nothing when it does not exist or cannot be read
-// (errno tells why).
+// (errno tells why). A file the program will not read as settings (a FIFO,
+// a device, one past the size limit) raises the platform exception: taking
+// the defaults instead would hide the mistake.
 std::optional<Bytes> ReadWhole(FileSystem& fs, BytesView path) {
-  FileHandle f = fs.OpenRead(path);
+  ReadableFile f = fs.OpenReadable(path);
+  if (f.refusal != Refusal::kNone) throw PlatformError::CannotOpen(path, f.error, f.refusal);
   if (!f) return std::nullopt;
-  return f.ReadToEnd();
+  std::optional<Bytes> data = f.file.ReadToEnd(kWholeFileLimit);
+  if (!data && errno == EFBIG) throw PlatformError::CannotRead(path, EFBIG, Refusal::kTooLarge);
+  return data;
 }
 
 // A new file beside the one it will replace; removed again unless it was

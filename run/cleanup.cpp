@@ -4,6 +4,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/text_lines.h"
 #include "run/walk.h"
+#include "state/failure_log.h"
 #include "state/paths.h"
 
 namespace ls {
@@ -11,15 +12,17 @@ namespace {
 
 constexpr int kPaceMs = 50;  // lets each status line be seen and Esc through
 
-void LogResult(Window& win, BytesView kind, const Bytes& shown, bool done) {
-  win.AppendLog(Cat(kind, shown, done ? " успешно удален"_w : " удалить не удалось..."_w));
+void LogResult(RunState& st, Window& win, BytesView kind, const Bytes& shown, bool done) {
+  if (done) win.AppendLog(Cat(kind, shown, " успешно удален"_w));
+  else LogFailure(st, win, Cat(kind, shown, " удалить не удалось..."_w));
 }
 
-void RemoveFolder(RunState& st, Window& win, const Bytes& path) {
-  const Bytes shown = cp1251::AsciiUpper(path);
+// shown: the path as the walk gave it; on_disk: the folder's own names.
+void RemoveFolder(RunState& st, Window& win, const Bytes& shown_path, const Bytes& on_disk) {
+  const Bytes shown = cp1251::AsciiUpper(shown_path);
   win.SetCurrentActionLine(Cat("Удаляется каталог "_w, shown));
   win.Delay(kPaceMs);
-  LogResult(win, "Каталог "_w, shown, st.Fs.RemoveDirectory(path));
+  LogResult(st, win, "Каталог "_w, shown, st.Fs.RemoveDirectory(on_disk));
 }
 
 Bytes DirListFile(const RunState& st) { return st.Dirs.state + "del_dir.txt"; }
@@ -32,28 +35,30 @@ void PrepareDirList(RunState& st) {
 }
 
 void DeleteFilePass(RunState& st, Window& win, const WalkEntry& e) {
-  const Bytes& path = e.path;
   // A folder link counts as a folder too, so this pass never follows one out
   // of the destination.
-  if (st.Fs.IsFolder(path)) return;  // left to DeleteDirectories
-  const Bytes shown = cp1251::AsciiUpper(path);
+  if (e.CountsAsFolder()) return;  // left to DeleteDirectories
+  const Bytes shown = cp1251::AsciiUpper(e.path);
   win.SetCurrentActionLine(Cat("Удаляется файл "_w, shown));
   win.Delay(kPaceMs);
-  LogResult(win, "Файл "_w, shown, st.Fs.DeleteFile(path));
+  // By its on-disk path: the upper-cased one may name a case twin.
+  LogResult(st, win, "Файл "_w, shown, st.Fs.DeleteFile(e.disk_path));
 }
 
-void CollectDirPass(RunState& st, const WalkEntry& e) {
-  const Bytes& path = e.path;
-  if (!st.Fs.IsFolder(path)) return;
-  if (path.empty() || IsDotEntry(path)) return;
-  st.DirList.push_back(path);
+void CollectDirPass(RunState& st, BytesList& on_disk, const WalkEntry& e) {
+  if (!e.CountsAsFolder() || e.IsDot()) return;
+  st.DirList.push_back(e.path);
+  on_disk.push_back(e.disk_path);
 }
 
 void DeleteDirectories(RunState& st, Window& win) {
   st.DirList.clear();
-  // No report window: the file pass has already logged every entry whose
-  // name it had to pass over.
-  WalkTree(st, st.DestDir, [&](const WalkEntry& e) { CollectDirPass(st, e); });
+  BytesList on_disk;
+  // No report window: the file pass has already logged every entry it had
+  // to pass over.
+  WalkTree(
+      st, st.DestDir, [&](const WalkEntry& e) { CollectDirPass(st, on_disk, e); }, nullptr,
+      CaseTwins::kEvery);
 
   // The list goes through the state folder and must come back readable,
   // but the folders removed are the ones this walk collected: a name holding
@@ -61,12 +66,11 @@ void DeleteDirectories(RunState& st, Window& win) {
   // turn into paths outside the destination.
   const Bytes list_file = DirListFile(st);
   st.Fs.WriteFile(list_file, JoinList(st.DirList));
-  st.Fs.ReadFile(list_file);
+  st.Fs.ReadFile(list_file, SIZE_MAX);  // a tree's whole list, however long
 
   // A folder stands before the folders inside it, so the reverse order
   // empties every folder before its turn comes.
-  const BytesList deepest_first(st.DirList.rbegin(), st.DirList.rend());
-  for (const Bytes& dir : deepest_first) RemoveFolder(st, win, dir);
+  for (size_t k = st.DirList.size(); k-- > 0;) RemoveFolder(st, win, st.DirList[k], on_disk[k]);
   st.Fs.DeleteFile(list_file);  // a leftover does no harm: it is overwritten
 }
 

@@ -8,10 +8,12 @@
 namespace ls {
 
 // Visitor: deletes one file of the destination tree and logs the result.
-// Folders (folder links and "." and ".." too) are left alone.
+// Folders (folder links and "." and ".." too) are left alone. Walk with
+// CaseTwins::kEvery: every entry goes, whatever its name.
 void DeleteFilePass(RunState& st, Window& win, const WalkEntry& e);
-// Visitor: collects one folder of the destination tree into DirList.
-void CollectDirPass(RunState& st, const WalkEntry& e);
+// Visitor: collects one folder of the destination tree into DirList as
+// walked and into on_disk by its on-disk path.
+void CollectDirPass(RunState& st, BytesList& on_disk, const WalkEntry& e);
 // Makes sure the folder list can be written before anything is deleted:
 // creates the state folder (st.Dirs.state) when it is missing and the list
 // file in it. Raises the platform exception when that fails.

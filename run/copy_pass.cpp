@@ -2,6 +2,9 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "state/failure_log.h"
 #include "state/paths.h"
 
 namespace ls {
@@ -14,23 +17,35 @@ void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
     ++pass.overflow;
 }
 
+// Why an entry that is neither a folder nor a file to read is not copied.
+BytesView NotCopied(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kFolderLink: return " -> ссылка на каталог, не копируется"_w;
+    case EntryKind::kBrokenLink: return " -> ссылка никуда не ведёт, не копируется"_w;
+    default: return " -> не обычный файл (канал, сокет или устройство), не копируется"_w;
+  }
+}
+
 }  // namespace
 
 void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e) {
+  if (e.IsDot() || e.Kind() == EntryKind::kFolder) return;  // folders are walked, not copied
   const Bytes& path = e.path;
-  const uint32_t a = st.Fs.Attributes(path);
-  if (attr::IsFolder(a)) {
-    if ((a & attr::kReparsePoint) && !IsDotEntry(path))
-      win.AppendLog(Cat(path, " -> ссылка на каталог, не копируется"_w));
-    return;
-  }
-  if (IsDotEntry(path)) return;
+  if (!IsReadable(e.Kind())) return LogFailure(st, win, Cat(path, NotCopied(e.Kind())));
   const Bytes target = MapToDest(st, path);
   st.Fs.CreateFolders(FolderOf(target));
   win.SetCurrentActionLine(
       Cat("Файл "_w, cp1251::Upper(path), " копируется в файл "_w, cp1251::Upper(target)));
   win.Delay(50);
-  st.Fs.CopyFile(path, cp1251::Lower(target));
+  // The entry the walk listed, not whatever its upper-cased path would name.
+  ReadableFile in = e.folder.OpenRead(e.entry);
+  if (in.refusal != Refusal::kNone)  // it changed since it was listed
+    return LogFailure(st, win, Cat(path, NotCopied(EntryKind::kSpecial)));
+  if (!in) throw PlatformError::CannotOpen(path, in.error);
+  const Bytes dst = cp1251::Lower(target);
+  FileHandle out = st.Fs.Create(dst);
+  if (!out) throw PlatformError::CannotCreate(dst, errno);
+  if (!CopyBytes(in.file, out) || !out.Close()) throw PlatformError::UnableToWrite(dst, errno);
   win.AppendLog(Cat(path, " -> ", target));
   if (!IsHypertextPath(path, pass.extensions)) return;
   ++st.HtmCount;

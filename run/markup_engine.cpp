@@ -9,6 +9,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/file_handle.h"
 #include "run/koi8r.h"
+#include "state/failure_log.h"
 #include "state/paths.h"
 
 namespace ls {
@@ -36,8 +37,8 @@ bool SameIgnoringLatinCase(BytesView a, BytesView b) {
 // whole.
 class Output {
  public:
-  Output(Window& win, VariantTarget& target)
-      : win_(win), target_(target), writing_(target.ticked && target.sink) {
+  Output(RunState& st, Window& win, VariantTarget& target)
+      : st_(st), win_(win), target_(target), writing_(target.ticked && target.sink) {
     if (writing_) buf_.reset(new char[kOutBuffer]);
   }
 
@@ -78,12 +79,13 @@ class Output {
     if (!writing_ || used_ == 0) return;
     if (!target_.sink->Write(BytesView(buf_.get(), used_))) {
       writing_ = false;
-      win_.AppendLog(Cat(target_.path, " -> ошибка записи, файл записан не полностью"_w));
+      LogFailure(st_, win_, Cat(target_.path, " -> ошибка записи, файл записан не полностью"_w));
     }
     used_ = 0;
   }
 
  private:
+  RunState& st_;
   Window& win_;
   VariantTarget& target_;
   bool writing_;
@@ -102,7 +104,7 @@ class ByteLoop {
         src_path_(src_path),
         targets_(targets),
         excluded_(excluded),
-        out_{Output(win, targets[0]), Output(win, targets[1]), Output(win, targets[2])},
+        out_{Output(st, win, targets[0]), Output(st, win, targets[1]), Output(st, win, targets[2])},
         buf_(new unsigned char[kChunk + kMarkupWindow]) {
     for (size_t v = 0; v < 3; ++v)
       if (targets_[v].ticked) prefix_[v] = Cat("В файле "_w, targets_[v].path);
@@ -137,7 +139,7 @@ class ByteLoop {
     const ssize_t got = src_.Read(reinterpret_cast<char*>(buf_.get() + end_), kChunk);
     if (got <= 0) {
       if (got < 0)
-        win_.AppendLog(Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
+        LogFailure(st_, win_, Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
       eof_ = true;
       return;
     }
@@ -247,7 +249,7 @@ void OpenTarget(RunState& st, Window& win, const Bytes& src, VariantTarget& t, F
   ++st.TargetDone;
   win.AppendLog(Cat(src, " -> ", t.path));
   if (f.file) t.sink = &f;
-  else win.AppendLog(Cat(t.path, " -> не удаётся создать файл"_w));
+  else LogFailure(st, win, Cat(t.path, " -> не удаётся создать файл"_w));
   win.SetCurrentActionLine(Cat("Замена строк в файле "_w, cp1251::Upper(t.path)));
   win.Delay(100);
 }
@@ -287,6 +289,12 @@ void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSourc
 
 void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
                               const Bytes& trn, const Bytes& koi, const Bytes& mac) {
+  FileCopyAndReplaceMarkup(st, win, matcher, st.Fs.OpenReadable(src), src, trn, koi, mac);
+}
+
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile page,
+                              const Bytes& src, const Bytes& trn, const Bytes& koi,
+                              const Bytes& mac) {
   VariantTargets targets;
   const Bytes* paths[3] = {&trn, &koi, &mac};
   for (size_t v = 0; v < 3; ++v) {
@@ -296,9 +304,9 @@ void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
   if (std::none_of(targets.begin(), targets.end(), [](const VariantTarget& t) { return t.ticked; }))
     return;
 
-  FileSource in(st.Fs.OpenRead(src));
+  FileSource in(std::move(page.file));
   if (!in.IsOpen())
-    win.AppendLog(Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
+    LogFailure(st, win, Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
   std::array<FileSink, 3> files;
   for (size_t v = 0; v < 3; ++v)
     if (targets[v].ticked) OpenTarget(st, win, src, targets[v], files[v]);
@@ -310,7 +318,7 @@ void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
   CopyAndReplace(st, win, matcher, in, src, targets, excluded.empty() ? nullptr : &excluded);
   for (size_t v = 0; v < 3; ++v)
     if (files[v].file && !files[v].file.Close() && !files[v].failed)
-      win.AppendLog(Cat(targets[v].path, " -> ошибка записи, файл записан не полностью"_w));
+      LogFailure(st, win, Cat(targets[v].path, " -> ошибка записи, файл записан не полностью"_w));
 }
 
 }  // namespace ls

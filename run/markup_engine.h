@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/readable_file.h"
 #include "run/markup_matcher.h"
 #include "state/run_state.h"
 #include "state/window.h"
@@ -58,9 +59,14 @@ RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesVie
 void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSource& src,
                     BytesView src_path, VariantTargets& targets, const RowMask* excluded);
 
-// The engine for one page: opens the source, creates, counts and logs the
-// ticked targets, shows the caption and runs the byte loop. Does nothing
-// when no variant is ticked.
+// The engine for one page, open already (as a walk listed it; not open: the
+// variants come out empty, with a line in the log): creates, counts and
+// logs the ticked targets, shows the caption and runs the byte loop. Does
+// nothing when no variant is ticked. src is the page's path as shown.
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile page,
+                              const Bytes& src, const Bytes& trn, const Bytes& koi,
+                              const Bytes& mac);
+// The same for a page named by its path.
 void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
                               const Bytes& trn, const Bytes& koi, const Bytes& mac);
 

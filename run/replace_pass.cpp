@@ -8,19 +8,19 @@
 namespace ls {
 
 void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e) {
-  const Bytes& path = e.path;
-  if (st.Fs.IsFolder(path) || IsDotEntry(path) || !IsHypertextPath(path, pass.extensions)) return;
-  const Bytes mapped = MapToDest(st, path);
+  // Stage 1 has logged every entry that is not a file to read.
+  if (!IsReadable(e.Kind()) || !IsHypertextPath(e.path, pass.extensions)) return;
+  const Bytes mapped = MapToDest(st, e.path);
   const Bytes trans = InsertSuffix(mapped, st.AddT);
-  FileCopyAndReplaceMarkup(st, win, pass.matcher, path, cp1251::Lower(trans),
-                           cp1251::Lower(InsertSuffix(mapped, st.AddK)),
+  FileCopyAndReplaceMarkup(st, win, pass.matcher, e.folder.OpenRead(e.entry), e.path,
+                           cp1251::Lower(trans), cp1251::Lower(InsertSuffix(mapped, st.AddK)),
                            cp1251::Lower(InsertSuffix(mapped, st.AddM)));
   st.TransList.push_back(trans);
 }
 
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
   ReplacePassState pass{extensions, MarkupMatcher(st.Markup)};
-  // Stage 1 has already logged the names it had to pass over.
+  // Stage 1 has already logged the entries it had to pass over.
   WalkTree(st, st.SourceDir, [&](const WalkEntry& e) { ReplacePass(st, win, pass, e); });
 }
 

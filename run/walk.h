@@ -30,13 +30,29 @@ struct WalkEntry {
   bool CountsAsFolder() const { return attr::IsFolder(entry.attributes); }
 };
 
+// Whether an entry of this kind is a file the passes read: a regular file,
+// or a link to one.
+constexpr bool IsReadable(EntryKind k) {
+  return k == EntryKind::kFile || k == EntryKind::kFileLink;
+}
+
 using Visitor = FunctionRef<void(const WalkEntry& e)>;
+
+// Entries of one folder whose names differ only in letter case ("A.htm" and
+// "a.htm"), which the program's names cannot tell apart.
+enum class CaseTwins {
+  kFirstOnly,  // the first in listing order is visited, the others passed over
+  kEvery,      // every one is visited: a destination being emptied
+};
 
 // Calls the visitor for every entry ("." and ".." too), depth first, a
 // folder before its contents, in the order Folder::List gives them.
 // Leaves every level at its next test once StopFlag is set. Walks into real
-// folders only, never into a link. Entries whose names have no Windows-1251
-// form are reported to `report`, when given, and passed over.
-void WalkTree(RunState& st, const Bytes& folder, Visitor visit, Window* report = nullptr);
+// folders only, never into a link. Passes over, with a line and a counted
+// failure in `report`'s log when it is given: entries whose names have no
+// Windows-1251 form, folders that cannot be read, and case twins after the
+// first (kFirstOnly).
+void WalkTree(RunState& st, const Bytes& folder, Visitor visit, Window* report = nullptr,
+              CaseTwins twins = CaseTwins::kFirstOnly);
 
 }  // namespace ls

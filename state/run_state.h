@@ -26,6 +26,8 @@ struct RunState {
   uint16_t TargetTotal = 0;
   uint16_t TargetDone = 0;
   int32_t RepCount = 0;
+  // Failures logged since Create was pressed (see LogFailure).
+  uint32_t FailureCount = 0;
 
   MarkupTable Markup;
 

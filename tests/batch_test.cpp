@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "support/child_process.h"
 #include "support/temp_tree.h"
@@ -88,6 +89,15 @@ TEST(Batch, AnErrorEndsTheRunWithThree) {
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_NE(r.err.find("Error: Cannot create file "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(": Permission denied (errno 13)\n"), std::string::npos) << r.err;
+}
+
+TEST(Batch, ARunThatLoggedFailuresEndsWithFourAndSaysHowMany) {
+  BatchRun b;
+  std::filesystem::create_symlink(b.t.Path() / "nowhere", b.t.Path() / "src/broken.htm");
+  const auto r = RunChild(b.Args());
+  EXPECT_EQ(r.exit_code, 4) << r.err;
+  EXPECT_EQ(r.err, "Completed with 1 logged failure (see the action log).\n");
+  EXPECT_TRUE(b.t.Exists("dst/DOCS/page_t.htm"));  // the run went on to its end
 }
 
 TEST(Batch, OptionsPickVariantsAndExtensions) {

@@ -34,7 +34,8 @@ class CleanUp : public ::testing::Test {
   // What the run driver does between its header lines.
   void Run() {
     WalkTree(
-        st, st.DestDir, [&](const WalkEntry& e) { DeleteFilePass(st, win, e); }, &win);
+        st, st.DestDir, [&](const WalkEntry& e) { DeleteFilePass(st, win, e); }, &win,
+        CaseTwins::kEvery);
     DeleteDirectories(st, win);
   }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -91,6 +94,45 @@ TEST(CopyPass, LogsAFolderLinkInsteadOfFollowingIt) {
   EXPECT_NE(std::find(log.begin(), log.end(),
                       test::U(f.st.SourceDir) + "LINK -> ссылка на каталог, не копируется"),
             log.end());
+}
+
+// Only regular files and links to them are copied; every other entry gets
+// a line and a counted failure, and the copy goes on.
+TEST(CopyPass, EntriesThatAreNoFilesAreLoggedCountedAndPassedOver) {
+  RunFixture f;
+  const auto src = f.tree.Path() / "src";
+  f.tree.Write("src/real.htm", "r");
+  f.tree.Write("elsewhere/dir/x", "x");
+  std::filesystem::create_symlink(src / "real.htm", src / "flink.htm");
+  std::filesystem::create_symlink(src / "nowhere", src / "broken.htm");
+  std::filesystem::create_symlink("/dev/null", src / "null.htm");
+  std::filesystem::create_directory_symlink(f.tree.Path() / "elsewhere", src / "dlink");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sock_path = (src / "sock").string();
+  ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+  std::copy(sock_path.begin(), sock_path.end(), addr.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  CopyPassState pass;
+  Stage1(f, pass);
+  ::close(sock);
+
+  EXPECT_EQ(f.tree.Read("dst/flink.htm"), "r");  // a link to a file is read through
+  EXPECT_EQ(f.tree.Read("dst/real.htm"), "r");
+  for (const char* gone : {"dst/broken.htm", "dst/null.htm", "dst/DLINK", "dst/sock"})
+    EXPECT_FALSE(f.tree.Exists(gone)) << gone;
+  const std::string s = test::U(f.st.SourceDir);
+  const auto log = f.Log();
+  for (const std::string& line : {s + "BROKEN.HTM -> ссылка никуда не ведёт, не копируется",
+                                  s + "DLINK -> ссылка на каталог, не копируется",
+                                  s + "NULL.HTM -> не обычный файл (канал, сокет или устройство), "
+                                      "не копируется",
+                                  s + "SOCK -> не обычный файл (канал, сокет или устройство), "
+                                      "не копируется"})
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+  EXPECT_EQ(f.st.FailureCount, 4u);
+  EXPECT_EQ(f.st.HtmCount, 3);  // real, flink and start
 }
 
 TEST(CopyPass, ARefusedTargetRaisesThePlatformError) {

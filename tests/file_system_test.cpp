@@ -128,31 +128,61 @@ TEST(FileSystem, ReadOnlyFilesRefuseOverwriteAndDeletion) {
   EXPECT_EQ(t.Read("ro.txt"), "keep");
 }
 
-TEST(FileSystem, CopyFileCopiesBytesAndReportsFailures) {
+TEST(FileSystem, CopyBytesCopiesEverythingAndWholeFileErrorsNameThePath) {
   TempTree t;
   Bytes big(300000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   t.Write("src.bin", big);
   t.Write("empty", "");
   FileSystem fs;
-  fs.CopyFile(t.Root() + "SRC.BIN", t.Root() + "dst.bin");
-  fs.CopyFile(t.Root() + "EMPTY", t.Root() + "empty.copy");
-  EXPECT_EQ(t.Read("dst.bin"), big);
-  EXPECT_EQ(t.Read("empty.copy"), "");
+  for (const char* name : {"SRC.BIN", "EMPTY"}) {
+    FileHandle in = fs.OpenRead(t.Root() + name);
+    FileHandle out = fs.Create(t.Root() + name + ".copy");
+    EXPECT_TRUE(CopyBytes(in, out)) << name;
+  }
+  EXPECT_EQ(t.Read("SRC.BIN.copy"), big);
+  EXPECT_EQ(t.Read("EMPTY.copy"), "");
   try {
-    fs.CopyFile(t.Root() + "MISSING", t.Root() + "x");
+    fs.ReadFile(t.Root() + "MISSING");
     FAIL();
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot open file " + t.Root() + "MISSING");
     EXPECT_EQ(e.ErrorNumber(), ENOENT);
   }
   try {
-    fs.CopyFile(t.Root() + "SRC.BIN", t.Root() + "NO/SUCH/DIR/x");
+    fs.WriteFile(t.Root() + "NO/SUCH/DIR/x", "x");
     FAIL();
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file " + t.Root() + "NO/SUCH/DIR/x");
     EXPECT_EQ(e.ErrorNumber(), ENOENT);
   }
+}
+
+// Only regular files are read: a device would feed a read without end, and
+// a file past the limit is refused rather than filling the memory.
+TEST(FileSystem, ReadsRegularFilesOnlyAndUpToTheLimit) {
+  TempTree t;
+  std::filesystem::create_symlink("/dev/zero", t.Path() / "zero");
+  t.Write("big", "");
+  std::filesystem::resize_file(t.Path() / "big", kWholeFileLimit + 1);
+  FileSystem fs;
+  EXPECT_FALSE(fs.FileExists(t.Root() + "ZERO"));
+  EXPECT_FALSE(fs.OpenRead(t.Root() + "ZERO"));
+  try {
+    fs.ReadFile(t.Root() + "ZERO");
+    FAIL();
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Why(), Refusal::kNotRegular);
+    EXPECT_EQ(e.WithCause(), "Cannot open file " + t.Root() + "ZERO: not a regular file");
+  }
+  try {
+    fs.ReadFile(t.Root() + "BIG");
+    FAIL();
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Why(), Refusal::kTooLarge);
+    EXPECT_EQ(e.WithCause(), "Cannot read file " + t.Root() + "BIG: larger than 16 MiB");
+  }
+  EXPECT_EQ(fs.ReadFile(t.Root() + "BIG", SIZE_MAX).size(), kWholeFileLimit + 1);
 }
 
 // The kernel lets this file be opened but not read from its start.

@@ -14,6 +14,7 @@ namespace ls {
 namespace {
 
 using test::TempTree;
+using test::W;
 
 BytesList Walk(RunState& st, const Bytes& root, Window* report = nullptr,
                size_t stop_after = SIZE_MAX) {
@@ -96,6 +97,35 @@ TEST(WalkTree, EachEntryComesAsListedWithItsKindAndFolder) {
                       {"DOCS/PAGE.HTM", {"Docs/Page.htm", K::kFile}},
                       {"FLINK", {"flink", K::kFileLink}},
                       {"PIPE", {"pipe", K::kSpecial}}}));
+}
+
+// Names that differ only in letter case are one name to the program: the
+// first in the listing's order stands for it, every other one is reported
+// once (naming both) and passed over with all that lies below it.
+TEST(WalkTree, CaseTwinsAfterTheFirstArePassedOverAndReported) {
+  TempTree t;
+  for (const char* f : {"A.htm", "a.htm", "Dir/x", "dir/y", "Статья.htm", "статья.htm"})
+    t.Write(f, "");
+  RunState st;
+  MemoryWindow win(st);
+  EXPECT_EQ(Walk(st, t.Root(), &win),
+            (BytesList{".", "..", "A.HTM", "DIR", "DIR/.", "DIR/..", "DIR/X", W("СТАТЬЯ.HTM")}));
+  const std::string r = t.Path().string() + "/";
+  EXPECT_EQ(test::U(win.LogLines()[0]),
+            r + "a.htm -> отличается от " + r + "A.htm только регистром букв, не копируется");
+  EXPECT_EQ(test::U(win.LogLines()[1]),
+            r + "dir -> отличается от " + r + "Dir только регистром букв, не копируется");
+  EXPECT_EQ(test::U(win.LogLines()[2]), r + "статья.htm -> отличается от " + r +
+                                            "Статья.htm только регистром букв, не копируется");
+  EXPECT_EQ(st.FailureCount, 3u);
+
+  // A destination being emptied has every one of them visited.
+  BytesList every;
+  WalkTree(
+      st, t.Root(),
+      [&](const WalkEntry& e) { every.push_back(e.disk_path.substr(t.Root().size())); }, nullptr,
+      CaseTwins::kEvery);
+  EXPECT_EQ(every.size(), 14u);  // 8 in the root, 3 in each folder
 }
 
 TEST(WalkTree, MissingFolderGivesNothing) {

@@ -18,6 +18,8 @@ Bytes ExitFailureText(BytesView command_line, uint32_t exit_code);
 
 // Splits the line into arguments (no shell), converts them to UTF-8, starts
 // the program and blocks until it ends. Lines of any length pass whole.
-void RunExternal(Window& win, BytesView command_line, uint8_t priority);
+// False when the program could not start or ended with a code other than 0
+// (its error box shown).
+bool RunExternal(Window& win, BytesView command_line, uint8_t priority);
 
 }  // namespace ls

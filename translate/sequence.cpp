@@ -33,7 +33,7 @@ void RunSequence(RunState& st, Window& win, const Bytes& file) {
       continue;
     }
     if (IsComment(line)) continue;
-    RunExternal(win, line, st.Priority);
+    if (!RunExternal(win, line, st.Priority)) ++st.FailureCount;
   }
 }
 

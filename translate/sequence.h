@@ -9,8 +9,9 @@ namespace ls {
 // placeholders for `file`, pauses a second for a blank line (UserPause: the
 // user's pause, not the window's pacing), skips a comment (its first three
 // letters are "rem" in any case) and hands every other line to RunExternal
-// at the run's Priority. Raises the platform exception when the sequence
-// file cannot be read.
+// at the run's Priority, counting each command that failed in FailureCount.
+// Raises the platform exception when the sequence file cannot be read (also
+// when it is no regular file or is over 16 MiB).
 void RunSequence(RunState& st, Window& win, const Bytes& file);
 
 // The first three characters, a to z upper-cased, are R, E and M.
