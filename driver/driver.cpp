@@ -132,7 +132,7 @@ void TranslateStage(RunState& st, Window& win) {
     RunSequence(st, win, entry);
     win.Delay(100);
   }
-  st.Fs.WriteFile(st.DestDir + "trans.txt", JoinList(st.TransList));
+  st.Fs.WriteFile(st.DestDir + "trans.txt", JoinList(st.TransList), st.DestDir);
 }
 
 // However the run ended: the controls released, the log aqua again, no
@@ -175,15 +175,15 @@ RunOutcome RunStages(RunState& st, Window& win) {
   if (st.StopFlag) return RunOutcome::Stopped;
 
   win.SetStageLine(Bytes("2 этап. Замена строк в гипертекстовых файлах... ESC-прервать"_w));
-  st.Fs.WriteFile(st.DestDir + "hyper.txt", JoinList(pass.extensions));
-  st.Fs.WriteFile(st.DestDir + "markups.txt", JoinList(st.Markup.Sources()));
+  st.Fs.WriteFile(st.DestDir + "hyper.txt", JoinList(pass.extensions), st.DestDir);
+  st.Fs.WriteFile(st.DestDir + "markups.txt", JoinList(st.Markup.Sources()), st.DestDir);
   st.TargetDone = 0;
   win.AppendLog("  ");
   win.AppendLog(Bytes("=== Создание гипертекстовых файлов сторонних языков ==="_w));
   win.AppendLog(Bytes("=== с соответствующей заменой строк внутри них ==="_w));
   win.AppendLog("  ");
   RunReplaceStage(st, win, pass.extensions);
-  st.Fs.WriteFile(st.DestDir + "LogFile.txt", win.LogText());
+  st.Fs.WriteFile(st.DestDir + "LogFile.txt", win.LogText(), st.DestDir);
   if (st.StopFlag) return RunOutcome::Stopped;
 
   if (win.Ticked(Variant::Translate)) TranslateStage(st, win);
@@ -195,6 +195,7 @@ RunOutcome RunStages(RunState& st, Window& win) {
 RunOutcome StartCreateClick(RunState& st, Window& win) {
   st.Fs.ForgetNames();  // other programs may have changed the trees since
   st.FailureCount = 0;
+  st.RefusedFolders.clear();
   try {
     if (!CheckRequest(st, win)) return RunOutcome::Refused;
     const RunOutcome outcome = RunStages(st, win);

@@ -13,50 +13,17 @@
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/file_mode.h"
+#include "platform/native_path.h"
 
 namespace ls {
 namespace {
 
-// Calls fn with every non-empty component of a program path.
-template <typename Fn>
-void ForEachComponent(BytesView path, Fn fn) {
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t j = path.find(kSep, i);
-    if (j == BytesView::npos) j = path.size();
-    if (j > i) fn(path.substr(i, j - i));
-    i = j + 1;
-  }
-}
-
-void Append(std::string& native, const std::string& name) {
-  if (native.back() != '/') native += '/';
-  native += name;
-}
-
-// Splits a native path into its folder and last name.
-std::pair<std::string, std::string> SplitNative(const std::string& p) {
-  std::string s = p;
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  const auto k = s.rfind('/');
-  if (k == std::string::npos) return {".", s};
-  return {k == 0 ? "/" : s.substr(0, k), s.substr(k + 1)};
-}
+using native_path::ForEachComponent;
 
 BytesView LastName(BytesView path) {
   while (path.size() > 1 && path.back() == kSep) path.remove_suffix(1);
   const auto k = path.rfind(kSep);
   return k == BytesView::npos ? path : path.substr(k + 1);
-}
-
-std::string CurrentNative() {
-  std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), ::free);
-  return cwd ? std::string(cwd.get()) : std::string(".");
-}
-
-bool IsFolderNative(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Copies with the kernel's in-place copy where it can; false on an error
@@ -91,9 +58,11 @@ bool StreamCopy(FileHandle& in, FileHandle& out) {
 }  // namespace
 
 std::string FileSystem::Resolve(BytesView path, bool* found) {
+  if (const Pinned* pin = PinFor(path))
+    return ResolveFrom(pin->native, path.substr(pin->folder.size()), found);
   // Relative paths start from the current folder, which the folder chooser
   // changes: the listings are keyed by absolute folder.
-  if (path.empty() || path[0] != kSep) return ResolveFrom(CurrentNative(), path, found);
+  if (path.empty() || path[0] != kSep) return ResolveFrom(native_path::Current(), path, found);
   // Every file of a folder shares its folder part: resolve that once.
   const size_t cut = path.find_last_of(kSep, path.size() - 2);
   const BytesView folder = path.substr(0, cut + 1), rest = path.substr(cut + 1);
@@ -111,13 +80,13 @@ std::string FileSystem::Resolve(BytesView path, bool* found) {
 
 std::string FileSystem::ResolveFrom(std::string out, BytesView path, bool* found) {
   bool missing = false;
-  ForEachComponent(path, [&](BytesView comp) {
+  ForEachComponent(path, [&](BytesView comp, size_t) {
     std::string name;
     if (!missing && comp != "." && comp != "..") {
       if (auto hit = names_.Find(out, comp)) name = std::move(*hit);
       else missing = true;
     }
-    Append(out, name.empty() ? cp1251::ToUtf8(comp) : name);
+    out = native_path::Join(out, name.empty() ? cp1251::ToUtf8(comp) : name);
   });
   if (!path.empty() && path.back() == kSep && out.back() != '/') out += '/';
   if (found) *found = !missing;
@@ -126,14 +95,14 @@ std::string FileSystem::ResolveFrom(std::string out, BytesView path, bool* found
 
 std::optional<std::string> FileSystem::FindExisting(BytesView path, bool* ambiguous) {
   *ambiguous = false;
-  std::string out = !path.empty() && path[0] == kSep ? "/" : CurrentNative();
+  std::string out = !path.empty() && path[0] == kSep ? "/" : native_path::Current();
   bool missing = false;
-  ForEachComponent(path, [&](BytesView comp) {
+  ForEachComponent(path, [&](BytesView comp, size_t) {
     if (missing) return;
     std::optional<std::string> hit;
     if (comp == "." || comp == "..") hit = std::string(comp);
     else hit = names_.Find(out, comp, ambiguous);
-    if (hit) Append(out, *hit);
+    if (hit) out = native_path::Join(out, *hit);
     else missing = true;
   });
   struct stat st;
@@ -159,55 +128,6 @@ bool FileSystem::List(BytesView folder, std::vector<DirEntry>& out) {
   return dir && dir.List(out);
 }
 
-bool FileSystem::CreateFolders(BytesView path) {
-  bool found = false;
-  Resolve(path, &found);
-  if (found) return true;  // every component is there already
-  std::string out = !path.empty() && path[0] == kSep ? "/" : CurrentNative();
-  bool failed = false;
-  ForEachComponent(path, [&](BytesView comp) {
-    const std::string dir = out;
-    const bool dot = comp == "." || comp == "..";
-    std::optional<std::string> hit = dot ? std::nullopt : names_.Find(dir, comp);
-    Append(out, hit ? *hit : cp1251::ToUtf8(comp));
-    if (dot || hit || failed) return;
-    if (::mkdir(out.c_str(), 0777) == 0) names_.Added(dir, out.substr(out.rfind('/') + 1));
-    else if (errno != EEXIST) failed = true;
-  });
-  return !failed && IsFolderNative(out);
-}
-
-bool FileSystem::DeleteFile(BytesView path) {
-  const std::string p = Native(path);
-  struct stat st;
-  if (::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (!S_ISLNK(st.st_mode) && NoWriteBits(st.st_mode)) return false;
-  if (S_ISLNK(st.st_mode) && IsFolderNative(p)) return false;  // a folder link
-  if (::unlink(p.c_str()) != 0) return false;
-  const auto [dir, name] = SplitNative(p);
-  names_.Removed(dir, name);
-  return true;
-}
-
-bool FileSystem::RemoveDirectory(BytesView path) {
-  const std::string p = Native(path);
-  struct stat st;
-  if (::lstat(p.c_str(), &st) != 0) return false;
-  int rc;
-  if (S_ISLNK(st.st_mode)) {
-    if (!IsFolderNative(p)) return false;
-    rc = ::unlink(p.c_str());
-  } else {
-    if (!S_ISDIR(st.st_mode) || NoWriteBits(st.st_mode)) return false;
-    rc = ::rmdir(p.c_str());
-  }
-  if (rc != 0) return false;
-  folders_.clear();
-  const auto [dir, name] = SplitNative(p);
-  names_.Removed(dir, name);
-  return true;
-}
-
 ReadableFile FileSystem::OpenReadable(BytesView path) {
   if (path.empty()) {
     ReadableFile none;
@@ -215,32 +135,6 @@ ReadableFile FileSystem::OpenReadable(BytesView path) {
     return none;
   }
   return OpenRegularAt(AT_FDCWD, Native(path));
-}
-
-FileHandle FileSystem::Create(BytesView path) {
-  if (path.empty()) {
-    errno = ENOENT;
-    return {};
-  }
-  bool existed = false;
-  const std::string p = Resolve(path, &existed);
-  // A name the fresh listing lacks is new: create it exclusively and skip
-  // the check of an existing file; anything in the way falls back to it.
-  FileHandle f;
-  if (!existed) f = FileHandle(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!f) {
-    struct stat st;
-    if (::stat(p.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || NoWriteBits(st.st_mode))) {
-      errno = EACCES;
-      return {};
-    }
-    f = FileHandle(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  }
-  if (f && !existed) {
-    const auto [dir, name] = SplitNative(p);
-    names_.Added(dir, name);
-  }
-  return f;
 }
 
 Bytes FileSystem::ReadFile(BytesView path, size_t limit) {
@@ -252,31 +146,106 @@ Bytes FileSystem::ReadFile(BytesView path, size_t limit) {
   return std::move(*data);
 }
 
-void FileSystem::WriteFile(BytesView path, BytesView data) {
-  FileHandle f = Create(path);
-  if (!f) throw PlatformError::CannotCreate(path, errno);
-  if (!f.WriteAll(data) || !f.Close()) throw PlatformError::UnableToWrite(path, errno);
+const FileSystem::Pinned* FileSystem::PinFor(BytesView path) const {
+  const Pinned* best = nullptr;
+  for (const Pinned& pin : pins_)
+    if (path.substr(0, pin.folder.size()) == pin.folder &&
+        (!best || pin.folder.size() > best->folder.size()))
+      best = &pin;
+  return best;
+}
+
+FileSystem::Located FileSystem::Locate(BytesView path) {
+  Located l;
+  BytesView rest = path;
+  if (const Pinned* pin = PinFor(path)) {
+    l.real = pin->where.real;
+    l.missing = pin->where.missing;
+    rest = path.substr(pin->folder.size());
+  } else {
+    l.real = path.empty() || path[0] != kSep ? native_path::Real(native_path::Current()) : "/";
+  }
+  const size_t offset = path.size() - rest.size();
+  ForEachComponent(rest, [&](BytesView comp, size_t end) {
+    if (comp == ".") return;
+    if (comp == "..") {
+      // Below a missing component the kernel would take ".." from wherever
+      // the folders made for it end up: resolve it by the text.
+      if (!l.missing.empty()) l.missing.pop_back();
+      else l.real = native_path::Parent(l.real);
+      return;
+    }
+    if (l.missing.empty()) {
+      bool ambiguous = false;
+      auto hit = names_.Find(l.real, comp, &ambiguous);
+      if (ambiguous && !l.ambiguous_end) l.ambiguous_end = offset + end;
+      if (ambiguous) hit = names_.Find(l.real, comp);  // Canonical goes on with the first
+      if (hit) {
+        std::string real = native_path::Real(native_path::Join(l.real, *hit));
+        if (!real.empty()) {
+          l.real = std::move(real);
+          return;
+        }
+      }
+    }
+    l.missing.emplace_back(comp);
+  });
+  return l;
 }
 
 std::string FileSystem::Canonical(BytesView path) {
-  std::string native = Native(path);
-  std::string rest;
-  for (;;) {
-    std::unique_ptr<char, void (*)(void*)> real(
-        ::realpath(native.empty() ? "." : native.c_str(), nullptr), ::free);
-    if (real) {
-      std::string out = real.get();
-      if (out.back() != '/') out += '/';
-      return out + rest;
+  const Located l = Locate(path);
+  std::string out = l.real;
+  for (const Bytes& m : l.missing) out = native_path::Join(out, cp1251::ToUtf8(m));
+  return out.back() == '/' ? out : out + '/';
+}
+
+std::optional<Bytes> FileSystem::AmbiguousPart(BytesView path) {
+  const Located l = Locate(path);
+  if (!l.ambiguous_end) return std::nullopt;
+  return Bytes(path.substr(0, *l.ambiguous_end));
+}
+
+bool FileSystem::FoldersOverlap(BytesView a, BytesView b) {
+  // Each folder's deepest existing part and every folder above it, by
+  // identity: one holds the other when its own identity is among the
+  // other's. A folder still to be made lies where its existing part is, and
+  // holds nothing yet.
+  struct Chain {
+    std::vector<FileId> ids;
+    bool complete;
+  };
+  const auto chain = [&](BytesView path) {
+    const Located l = Locate(path);
+    Chain c{{}, l.missing.empty()};
+    for (std::string p = l.real;; p = native_path::Parent(p)) {
+      struct stat st;
+      if (::stat(p.c_str(), &st) == 0) c.ids.push_back(FileId::Of(st));
+      if (p == "/" || p.empty()) break;
     }
-    if (native.empty()) return rest;  // not even the current folder exists
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
-    const auto k = native.rfind('/');
-    const std::string last = k == std::string::npos ? native : native.substr(k + 1);
-    if (last != "." && !last.empty()) rest = last + "/" + rest;
-    if (k == std::string::npos) native.clear();
-    else native.resize(k == 0 ? 1 : k);
+    return c;
+  };
+  const Chain x = chain(a), y = chain(b);
+  const auto holds = [](const Chain& outer, const Chain& inner) {
+    return outer.complete && !outer.ids.empty() &&
+           std::find(inner.ids.begin(), inner.ids.end(), outer.ids.front()) != inner.ids.end();
+  };
+  return holds(x, y) || holds(y, x);
+}
+
+void FileSystem::Pin(BytesView folder, BytesView spelling) {
+  Pinned pin{Bytes(folder), Locate(spelling), {}};
+  // What is still to be made gets the folder's own spelling, lower case, as
+  // the program makes it.
+  pin.where.ambiguous_end.reset();
+  pin.native = pin.where.real;
+  for (Bytes& m : pin.where.missing) {
+    m = cp1251::Lower(m);
+    pin.native = native_path::Join(pin.native, cp1251::ToUtf8(m));
   }
+  pins_.push_back(std::move(pin));
+  folders_.clear();
+  roots_.clear();
 }
 
 bool CopyBytes(FileHandle& in, FileHandle& out) {

@@ -9,7 +9,9 @@
 
 #include "platform/bytes.h"
 #include "platform/dir_entry.h"
+#include "platform/error.h"
 #include "platform/file_handle.h"
+#include "platform/file_id.h"
 #include "platform/folder.h"
 #include "platform/name_cache.h"
 
@@ -21,8 +23,23 @@ constexpr char kSep = '/';
 // small, and a file that goes on without end must not fill the memory.
 constexpr size_t kWholeFileLimit = size_t{16} << 20;
 
+// How a write went.
+struct WriteResult {
+  FileHandle file;                   // Create: the file, open for writing
+  int error = 0;                     // errno when it failed; also set for a refusal
+  Refusal refusal = Refusal::kNone;  // the program's reason, when it refused
+  // kLinkInPath, kAmbiguous: the path up to the component refused, as the
+  // program spelt it.
+  Bytes where;
+  explicit operator bool() const { return error == 0; }
+};
+
 class FileSystem {
  public:
+  // use_openat2 false: writes below a folder check every component
+  // themselves, as on kernels without openat2 (which is noticed anyway).
+  explicit FileSystem(bool use_openat2 = true) : use_openat2_(use_openat2) {}
+
   // The on-disk path for a program path: existing components are matched
   // ignoring letter case, the rest are taken as given.
   std::string Native(BytesView path) { return Resolve(path, nullptr); }
@@ -43,45 +60,135 @@ class FileSystem {
   // from Attributes(). False when the folder cannot be read.
   bool List(BytesView folder, std::vector<DirEntry>& out);
 
-  // Creates the folder and every missing parent; true when it exists after.
-  bool CreateFolders(BytesView path);
-  bool DeleteFile(BytesView path);       // fails on folders and read-only files
-  bool RemoveDirectory(BytesView path);  // empty folders only; links as links
-
   // Opens a file to read it: regular files only (see OpenRegularAt).
   ReadableFile OpenReadable(BytesView path);
   // The same for callers that need the handle alone (errno tells why not).
   FileHandle OpenRead(BytesView path) { return OpenReadable(path).file; }
-  // Creates or truncates; fails on a read-only file or a folder.
-  FileHandle Create(BytesView path);
-
-  // Whole-file helpers that raise the platform exception. A read takes at
-  // most `limit` bytes; a longer file is refused as too large.
+  // A whole file; raises the platform exception. A read takes at most
+  // `limit` bytes; a longer file is refused as too large.
   Bytes ReadFile(BytesView path, size_t limit = kWholeFileLimit);
-  void WriteFile(BytesView path, BytesView data);
 
-  // The absolute on-disk form of a path with links and "." and ".." taken
-  // out, ending in '/': the existing part resolved, the rest appended.
+  // Writes. `within`, when given, is a folder that path lies in, spelt as
+  // path begins: the folder the program writes its output into. Every
+  // component below it is then reached through no symbolic link and never
+  // outside it (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or
+  // O_NOFOLLOW step by step): a link where a folder is needed refuses the
+  // write (kLinkInPath), a name that several entries match only ignoring
+  // case refuses it (kAmbiguous), and a link where the file goes is removed
+  // and the file made in its place, its target untouched. Without `within`
+  // the path is one the user named, resolved as the system does.
+  //
+  // Creates the folder and every missing parent (`within` itself too).
+  WriteResult CreateFolders(BytesView path, BytesView within = {});
+  // Creates or empties a file. Fails on a read-only file or a folder, as on
+  // Windows; refuses a FIFO, socket or device (kNotRegular) and, when
+  // `reading` is given, the file being read (kSameFile), before anything of
+  // it is lost. Nothing ever blocks on what stands at the name.
+  WriteResult Create(BytesView path, BytesView within = {}, const FileId* reading = nullptr);
+  // Create and write all of data; raises the platform exception.
+  void WriteFile(BytesView path, BytesView data, BytesView within = {});
+  // Deletes a file or a link (never what it points to); fails on folders,
+  // folder links and read-only files.
+  bool DeleteFile(BytesView path, BytesView within);
+  // Removes an empty folder, or a folder link as a link.
+  bool RemoveDirectory(BytesView path, BytesView within);
+  // Writes data as a new file and renames it over the name: whatever stood
+  // there, a link too, is replaced and never followed. Raises the platform
+  // exception.
+  void ReplaceFile(BytesView path, BytesView data);
+
+  // The absolute on-disk form of a path, ending in '/': its existing part
+  // with links resolved, the rest appended; "." and ".." are taken out as
+  // they come, a ".." after a missing component lexically.
   std::string Canonical(BytesView path);
+  // The path up to its first component that several entries of their folder
+  // match only ignoring letter case, none spelt exactly as given; nothing
+  // when there is none.
+  std::optional<Bytes> AmbiguousPart(BytesView path);
+  // Whether two folders are the same or one lies inside the other, by the
+  // identities (device and inode) of the folders and their parents, not by
+  // their names: bind mounts and links count.
+  bool FoldersOverlap(BytesView a, BytesView b);
 
-  // Forget cached listings (changes made by other programs).
+  // Paths that begin with `folder` are resolved as if they began with
+  // `spelling`, the same text in other letter case: the folder fields keep
+  // their text lower-cased, and the user's own spelling must decide between
+  // names that differ only in case.
+  void Pin(BytesView folder, BytesView spelling);
+
+  // Forget cached listings, open folders and pins (other programs may have
+  // changed the trees since).
   void ForgetNames() {
     names_.Clear();
     folders_.clear();
+    roots_.clear();
+    pins_.clear();
   }
 
  private:
-  // Native(), and whether every component was found.
-  std::string Resolve(BytesView path, bool* found);
-  std::string ResolveFrom(std::string native_folder, BytesView path, bool* found);
-
   struct BytesHash {
     using is_transparent = void;
     size_t operator()(BytesView s) const { return std::hash<BytesView>{}(s); }
   };
+  // A folder written below, held open.
+  struct Root {
+    FileHandle fd;
+    std::string native;  // its on-disk path, without a trailing '/'
+  };
+  // The components of a path below a root: their on-disk names where they
+  // exist (matched ignoring case), the rest as given.
+  struct Below {
+    std::vector<std::string> names;
+    std::vector<size_t> ends;  // where each component ends in the program path
+    size_t existing = 0;       // leading components found
+    size_t ambiguous = SIZE_MAX;
+    bool escapes = false;              // a "." or ".." among them
+    std::string Join(size_t n) const;  // the first n names joined by '/'
+  };
+  // Where a path leads: an existing folder (links resolved) and the missing
+  // components below it.
+  struct Located {
+    std::string real;
+    BytesList missing;
+    std::optional<size_t> ambiguous_end;  // AmbiguousPart's length in the path
+  };
+
+  struct Pinned {
+    Bytes folder;
+    Located where;
+    std::string native;
+  };
+
+  // Native(), and whether every component was found.
+  std::string Resolve(BytesView path, bool* found);
+  std::string ResolveFrom(std::string native_folder, BytesView path, bool* found);
+  Located Locate(BytesView path);
+  // The longest pinned folder the path begins with.
+  const Pinned* PinFor(BytesView path) const;
+
+  Root* RootFor(BytesView within, bool create, int& error);
+  Below ResolveBelow(const Root& root, BytesView rel);
+  WriteResult CreateAt(Root& root, BytesView path, BytesView within, const FileId* reading);
+  WriteResult CreateFoldersAt(Root& root, BytesView path, BytesView within);
+  WriteResult CreateUnconfined(BytesView path, const FileId* reading);
+  bool CreateFoldersUnconfined(BytesView path);
+  bool RemoveBelow(BytesView path, BytesView within, bool folder);
+  // The folder that holds the last of b's components, open below the root
+  // (error ELOOP: a link on the way).
+  FileHandle OpenParent(const Root& root, const Below& b, int& error);
+  // The first of b's leading n components that is a link.
+  size_t FirstLink(const Root& root, const Below& b, size_t n);
+  // Opens rel (on-disk names, '/' separated) below the folder open as root,
+  // through no link and never out of it: errno ELOOP for a link on the way
+  // or at the end, EXDEV for a way out.
+  int OpenBeneath(int root, const std::string& rel, int flags, mode_t mode = 0);
+
   NameCache names_;
   // Absolute folder paths already resolved, to their native form.
   std::unordered_map<Bytes, std::string, BytesHash, std::equal_to<>> folders_;
+  std::unordered_map<Bytes, Root, BytesHash, std::equal_to<>> roots_;
+  std::vector<Pinned> pins_;
+  bool use_openat2_;
 };
 
 // Copies everything from in to out, with the kernel's in-place copy where

@@ -22,7 +22,7 @@ void RemoveFolder(RunState& st, Window& win, const Bytes& shown_path, const Byte
   const Bytes shown = cp1251::AsciiUpper(shown_path);
   win.SetCurrentActionLine(Cat("Удаляется каталог "_w, shown));
   win.Delay(kPaceMs);
-  LogResult(st, win, "Каталог "_w, shown, st.Fs.RemoveDirectory(on_disk));
+  LogResult(st, win, "Каталог "_w, shown, st.Fs.RemoveDirectory(on_disk, st.DestDir));
 }
 
 Bytes DirListFile(const RunState& st) { return st.Dirs.state + "del_dir.txt"; }
@@ -31,7 +31,7 @@ Bytes DirListFile(const RunState& st) { return st.Dirs.state + "del_dir.txt"; }
 
 void PrepareDirList(RunState& st) {
   st.Fs.CreateFolders(st.Dirs.state);  // a failure shows in the write
-  st.Fs.WriteFile(DirListFile(st), "");
+  st.Fs.ReplaceFile(DirListFile(st), "");
 }
 
 void DeleteFilePass(RunState& st, Window& win, const WalkEntry& e) {
@@ -41,8 +41,9 @@ void DeleteFilePass(RunState& st, Window& win, const WalkEntry& e) {
   const Bytes shown = cp1251::AsciiUpper(e.path);
   win.SetCurrentActionLine(Cat("Удаляется файл "_w, shown));
   win.Delay(kPaceMs);
-  // By its on-disk path: the upper-cased one may name a case twin.
-  LogResult(st, win, "Файл "_w, shown, st.Fs.DeleteFile(e.disk_path));
+  // By its on-disk path (the upper-cased one may name a case twin), and
+  // through no link below the destination.
+  LogResult(st, win, "Файл "_w, shown, st.Fs.DeleteFile(e.disk_path, st.DestDir));
 }
 
 void CollectDirPass(RunState& st, BytesList& on_disk, const WalkEntry& e) {
@@ -64,14 +65,16 @@ void DeleteDirectories(RunState& st, Window& win) {
   // but the folders removed are the ones this walk collected: a name holding
   // a line break, or a file changed by someone else meanwhile, must never
   // turn into paths outside the destination.
+  // A new file renamed over the name: a link left there is replaced, and
+  // two clean-ups at once never write into each other's file.
   const Bytes list_file = DirListFile(st);
-  st.Fs.WriteFile(list_file, JoinList(st.DirList));
+  st.Fs.ReplaceFile(list_file, JoinList(st.DirList));
   st.Fs.ReadFile(list_file, SIZE_MAX);  // a tree's whole list, however long
 
   // A folder stands before the folders inside it, so the reverse order
   // empties every folder before its turn comes.
   for (size_t k = st.DirList.size(); k-- > 0;) RemoveFolder(st, win, st.DirList[k], on_disk[k]);
-  st.Fs.DeleteFile(list_file);  // a leftover does no harm: it is overwritten
+  st.Fs.DeleteFile(list_file, st.Dirs.state);  // a leftover does no harm: it is replaced
 }
 
 }  // namespace ls

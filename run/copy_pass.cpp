@@ -4,6 +4,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "run/targets.h"
 #include "state/failure_log.h"
 #include "state/paths.h"
 
@@ -33,7 +34,7 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
   const Bytes& path = e.path;
   if (!IsReadable(e.Kind())) return LogFailure(st, win, Cat(path, NotCopied(e.Kind())));
   const Bytes target = MapToDest(st, path);
-  st.Fs.CreateFolders(FolderOf(target));
+  if (!MakeTargetFolder(st, win, Bytes(FolderOf(target)))) return;
   win.SetCurrentActionLine(
       Cat("Файл "_w, cp1251::Upper(path), " копируется в файл "_w, cp1251::Upper(target)));
   win.Delay(50);
@@ -43,10 +44,18 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
     return LogFailure(st, win, Cat(path, NotCopied(EntryKind::kSpecial)));
   if (!in) throw PlatformError::CannotOpen(path, in.error);
   const Bytes dst = cp1251::Lower(target);
-  FileHandle out = st.Fs.Create(dst);
-  if (!out) throw PlatformError::CannotCreate(dst, errno);
-  if (!CopyBytes(in.file, out) || !out.Close()) throw PlatformError::UnableToWrite(dst, errno);
-  win.AppendLog(Cat(path, " -> ", target));
+  WriteResult out = st.Fs.Create(dst, st.DestDir, &in.id);
+  if (out.refusal != Refusal::kNone) {
+    LogRefusal(st, win, target, out);
+    // Stage 2 still writes the page's variants, unless its folder is refused.
+    if (InRefusedFolder(st, target)) return;
+  } else if (!out.file) {
+    throw PlatformError::CannotCreate(dst, out.error);
+  } else {
+    if (!CopyBytes(in.file, out.file) || !out.file.Close())
+      throw PlatformError::UnableToWrite(dst, errno);
+    win.AppendLog(Cat(path, " -> ", target));
+  }
   if (!IsHypertextPath(path, pass.extensions)) return;
   ++st.HtmCount;
   AddNameRow(st, pass, Bytes(FileNameOf(target)));

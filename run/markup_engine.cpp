@@ -9,6 +9,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/file_handle.h"
 #include "run/koi8r.h"
+#include "run/targets.h"
 #include "state/failure_log.h"
 #include "state/paths.h"
 
@@ -243,12 +244,16 @@ class FileSink : public VariantSink {
   }
 };
 
-// Creates, counts and logs one ticked target.
-void OpenTarget(RunState& st, Window& win, const Bytes& src, VariantTarget& t, FileSink& f) {
-  f.file = st.Fs.Create(t.path);
+// Creates, counts and logs one ticked target; never the page being read
+// (reading), and below DestDir through no link.
+void OpenTarget(RunState& st, Window& win, const Bytes& src, const FileId* reading,
+                VariantTarget& t, FileSink& f) {
+  WriteResult created = st.Fs.Create(t.path, st.DestDir, reading);
+  f.file = std::move(created.file);
   ++st.TargetDone;
   win.AppendLog(Cat(src, " -> ", t.path));
   if (f.file) t.sink = &f;
+  else if (created.refusal != Refusal::kNone) LogRefusal(st, win, t.path, created);
   else LogFailure(st, win, Cat(t.path, " -> не удаётся создать файл"_w));
   win.SetCurrentActionLine(Cat("Замена строк в файле "_w, cp1251::Upper(t.path)));
   win.Delay(100);
@@ -304,12 +309,14 @@ void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
   if (std::none_of(targets.begin(), targets.end(), [](const VariantTarget& t) { return t.ticked; }))
     return;
 
+  const FileId page_id = page.id;
   FileSource in(std::move(page.file));
   if (!in.IsOpen())
     LogFailure(st, win, Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
   std::array<FileSink, 3> files;
   for (size_t v = 0; v < 3; ++v)
-    if (targets[v].ticked) OpenTarget(st, win, src, targets[v], files[v]);
+    if (targets[v].ticked)
+      OpenTarget(st, win, src, in.IsOpen() ? &page_id : nullptr, targets[v], files[v]);
   win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
   win.Delay(50);

@@ -2,6 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "run/markup_engine.h"
+#include "run/targets.h"
 #include "run/walk.h"
 #include "state/paths.h"
 
@@ -11,6 +12,7 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEn
   // Stage 1 has logged every entry that is not a file to read.
   if (!IsReadable(e.Kind()) || !IsHypertextPath(e.path, pass.extensions)) return;
   const Bytes mapped = MapToDest(st, e.path);
+  if (InRefusedFolder(st, mapped)) return;  // stage 1 could not write there either
   const Bytes trans = InsertSuffix(mapped, st.AddT);
   FileCopyAndReplaceMarkup(st, win, pass.matcher, e.folder.OpenRead(e.entry), e.path,
                            cp1251::Lower(trans), cp1251::Lower(InsertSuffix(mapped, st.AddK)),

@@ -27,7 +27,7 @@ void MarkupTable::Save(FileSystem& fs, const Bytes& folder) const {
   BytesList lines;
   lines.reserve(rows_.size());
   for (const MarkupRow& r : rows_) lines.push_back(Cat(r.src, "||", r.trn, "|", r.koi, "|", r.mac));
-  fs.WriteFile(folder + "replace.txt", JoinList(lines));
+  fs.WriteFile(folder + "replace.txt", JoinList(lines), folder);
 }
 
 BytesList MarkupTable::Sources() const {

@@ -30,8 +30,9 @@ class MarkupTable {
   // Once every row is in: lower-cases the sources (code-page-aware) and sets
   // every row's lengths.
   void Complete();
-  // Writes folder + "replace.txt", a line "src||trn|koi|mac" per row; raises
-  // the platform exception when the file cannot be written.
+  // Writes folder + "replace.txt", a line "src||trn|koi|mac" per row, below
+  // the folder through no link; raises the platform exception when the file
+  // cannot be written.
   void Save(FileSystem& fs, const Bytes& folder) const;
   void Clear() { rows_.clear(); }
 

@@ -33,6 +33,9 @@ struct RunState {
 
   BytesList TransList;
   BytesList DirList;
+  // Destination folders this run may not write into, upper-cased: a link or
+  // an ambiguous name stands there (see run/targets.h).
+  BytesList RefusedFolders;
 
   // Not settings: where the program keeps its own files, and the file
   // system with its cache of folder listings.

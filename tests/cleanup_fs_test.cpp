@@ -64,7 +64,8 @@ TEST(CleanUpFs, DeleteAndRemoveFollowTheWindowsRules) {
     MakeEntries(t);
     FileSystem f;
     const Bytes path = t.Root() + c.name;
-    EXPECT_EQ(c.op == kDelete ? f.DeleteFile(path) : f.RemoveDirectory(path), c.ok);
+    EXPECT_EQ(c.op == kDelete ? f.DeleteFile(path, t.Root()) : f.RemoveDirectory(path, t.Root()),
+              c.ok);
     if (c.ok) {
       EXPECT_EQ(f.Attributes(path), attr::kInvalid);
     }

@@ -240,14 +240,39 @@ TEST_F(Engine, ReportsFilesItCannotOpenCreateWriteOrRead) {
     EXPECT_EQ(out, (std::array<Bytes, 3>{"xb", "old", "xd"}));
     ::chmod((tree.Path() / "page_k.htm").c_str(), 0644);
   }
-  {  // a full disk
+  {  // a device where a variant goes is not written to
     win.ClearLog();
     std::filesystem::remove(tree.Path() / "page_m.htm");
     std::filesystem::create_symlink("/dev/full", tree.Path() / "page_m.htm");
     Run("xa", {{"a", "b", "c", "d"}});
-    EXPECT_EQ(Log().back(), test::U(Target(2)) + " -> ошибка записи, файл записан не полностью");
+    EXPECT_EQ(Log().back(), test::U(Target(2)) +
+                                " -> на этом месте не обычный файл (канал, "
+                                "сокет или устройство); не записан");
     EXPECT_EQ(tree.Read("page_t.htm"), "xb");
     std::filesystem::remove(tree.Path() / "page_m.htm");
+  }
+  {  // a variant whose writes fail (a full disk)
+    win.ClearLog();
+    struct Full : VariantSink {
+      bool Write(BytesView) override { return false; }
+    } full;
+    struct Text : PageSource {
+      BytesView left = "xa";
+      ssize_t Read(char* buf, size_t n) override {
+        n = std::min(n, left.size());
+        std::copy_n(left.data(), n, buf);
+        left.remove_prefix(n);
+        return static_cast<ssize_t>(n);
+      }
+    } page;
+    test::SetMarkupTable(st, {{"a", "b", "c", "d"}});
+    MarkupMatcher matcher(st.Markup);
+    VariantTargets targets;
+    targets[2] = {true, "m", &full};
+    const uint32_t before = st.FailureCount;
+    CopyAndReplace(st, win, matcher, page, "page", targets, nullptr);
+    EXPECT_EQ(Log().back(), "m -> ошибка записи, файл записан не полностью");
+    EXPECT_EQ(st.FailureCount, before + 1);
   }
   {  // a page that fails while it is read
     win.ClearLog();

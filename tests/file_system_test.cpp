@@ -123,7 +123,7 @@ TEST(FileSystem, ReadOnlyFilesRefuseOverwriteAndDeletion) {
   ::chmod((t.Path() / "ro.txt").c_str(), 0444);
   FileSystem fs;
   EXPECT_FALSE(fs.Create(t.Root() + "RO.TXT"));
-  EXPECT_FALSE(fs.DeleteFile(t.Root() + "RO.TXT"));
+  EXPECT_FALSE(fs.DeleteFile(t.Root() + "RO.TXT", t.Root()));
   EXPECT_THROW(fs.WriteFile(t.Root() + "RO.TXT", "x"), PlatformError);
   EXPECT_EQ(t.Read("ro.txt"), "keep");
 }
@@ -137,8 +137,8 @@ TEST(FileSystem, CopyBytesCopiesEverythingAndWholeFileErrorsNameThePath) {
   FileSystem fs;
   for (const char* name : {"SRC.BIN", "EMPTY"}) {
     FileHandle in = fs.OpenRead(t.Root() + name);
-    FileHandle out = fs.Create(t.Root() + name + ".copy");
-    EXPECT_TRUE(CopyBytes(in, out)) << name;
+    WriteResult out = fs.Create(t.Root() + name + ".copy");
+    EXPECT_TRUE(CopyBytes(in, out.file)) << name;
   }
   EXPECT_EQ(t.Read("SRC.BIN.copy"), big);
   EXPECT_EQ(t.Read("EMPTY.copy"), "");

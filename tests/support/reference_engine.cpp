@@ -146,7 +146,7 @@ void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& s
   std::array<FileHandle, 3> files;
   for (size_t v = 0; v < 3; ++v) {
     if (!ticked[v]) continue;
-    files[v] = st.Fs.Create(paths[v]);
+    files[v] = st.Fs.Create(paths[v]).file;
     if (files[v]) out[v] = &data[v];
     ++st.TargetDone;
     win.AppendLog(Cat(src, " -> ", paths[v]));

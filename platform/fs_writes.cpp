@@ -1,0 +1,378 @@
+// The writing half of FileSystem: files and folders made, emptied and
+// removed, below a folder held open or at a path the user named.
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cp1251.h"
+#include "platform/file_mode.h"
+#include "platform/fs.h"
+#include "platform/native_path.h"
+#include "platform/temp_file.h"
+
+namespace ls {
+namespace {
+
+constexpr int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+constexpr mode_t kFileMode = 0666;
+constexpr int kFolderPath = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+WriteResult Failed(int error) {
+  WriteResult r;
+  r.error = errno = error;
+  return r;
+}
+
+// The error numbers a refusal also leaves, for callers that look no further.
+WriteResult Refused(Refusal why, Bytes where = {}) {
+  const int error = why == Refusal::kLinkInPath   ? ELOOP
+                    : why == Refusal::kNotRegular ? EINVAL
+                    : why == Refusal::kSameFile   ? EBUSY
+                                                  : EEXIST;
+  WriteResult r = Failed(error);
+  r.refusal = why;
+  r.where = std::move(where);
+  return r;
+}
+
+bool IsLinkAt(int dirfd, const std::string& name) {
+  struct stat st;
+  return ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool IsFolderAt(int dirfd, const std::string& name) {
+  struct stat st;
+  return ::fstatat(dirfd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The existing entry `name` of the folder dirfd (AT_FDCWD: a path), opened
+// for writing and emptied: a regular file that may be written and is not
+// the file being read. follow: a final link is followed (a path the user
+// named); otherwise it comes back as ELOOP, for the caller to replace.
+// ENOENT when nothing is there.
+WriteResult TruncateExisting(int dirfd, const std::string& name, bool follow,
+                             const FileId* reading) {
+  struct stat st;
+  if (::fstatat(dirfd, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    return Failed(errno);
+  if (S_ISLNK(st.st_mode)) return Failed(ELOOP);
+  if (S_ISDIR(st.st_mode)) return Failed(EACCES);  // as Windows refuses it
+  if (!S_ISREG(st.st_mode)) return Refused(Refusal::kNotRegular);
+  if (NoWriteBits(st.st_mode)) return Failed(EACCES);
+  if (reading && FileId::Of(st) == *reading) return Refused(Refusal::kSameFile);
+  WriteResult r;
+  const int nofollow = follow ? 0 : O_NOFOLLOW;
+  r.file = FileHandle(
+      ::openat(dirfd, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | nofollow));
+  struct stat now;
+  if (!r.file || ::fstat(r.file.Fd(), &now) != 0) return Failed(errno);
+  // What is open now, should the name have changed since it was looked at.
+  if (!S_ISREG(now.st_mode)) return Refused(Refusal::kNotRegular);
+  if (reading && FileId::Of(now) == *reading) return Refused(Refusal::kSameFile);
+  if (::ftruncate(r.file.Fd(), 0) != 0 || ::fcntl(r.file.Fd(), F_SETFL, 0) != 0)
+    return Failed(errno);
+  return r;
+}
+
+// The passes give target paths lower-cased whole, the folder as it was set:
+// the same folder to a program that resolves names ignoring case.
+bool StartsWith(BytesView path, BytesView folder) {
+  return path.size() >= folder.size() &&
+         cp1251::Upper(path.substr(0, folder.size())) == cp1251::Upper(folder);
+}
+
+}  // namespace
+
+std::string FileSystem::Below::Join(size_t n) const {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += (i ? "/" : "") + names[i];
+  return out;
+}
+
+int FileSystem::OpenBeneath(int root, const std::string& rel, int flags, mode_t mode) {
+  if (use_openat2_) {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+    use_openat2_ = false;  // an older kernel: check every component here
+  }
+  FileHandle held;
+  int dir = root;
+  for (size_t i = 0;;) {
+    const size_t j = rel.find('/', i);
+    const std::string comp = rel.substr(i, j == std::string::npos ? j : j - i);
+    if (comp == "." || comp == "..") return errno = EXDEV, -1;
+    const bool last = j == std::string::npos;
+    const int fd = last ? ::openat(dir, comp.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
+                        : ::openat(dir, comp.c_str(), kFolderPath | O_NOFOLLOW);
+    // O_DIRECTORY meets a link with ENOTDIR: say what openat2 says.
+    if (fd < 0 && errno == ENOTDIR && IsLinkAt(dir, comp)) errno = ELOOP;
+    if (fd < 0 || last) return fd;
+    held = FileHandle(fd);
+    dir = fd;
+    i = j + 1;
+  }
+}
+
+FileSystem::Root* FileSystem::RootFor(BytesView within, bool create, int& error) {
+  if (const auto it = roots_.find(within); it != roots_.end()) return &it->second;
+  const Located l = Locate(within);
+  std::string native = l.real;
+  FileHandle fd(::open(native.c_str(), kFolderPath));
+  // The missing part is the program's to make: one folder at a time, none
+  // of them reached through a link.
+  for (const Bytes& missing : l.missing) {
+    if (!fd) break;
+    if (!create) {
+      fd = {};
+      errno = ENOENT;
+      break;
+    }
+    const std::string name = cp1251::ToUtf8(missing);
+    if (::mkdirat(fd.Fd(), name.c_str(), 0777) == 0) names_.Added(native, name);
+    else if (errno != EEXIST) fd = {};
+    if (!fd) break;
+    FileHandle next(::openat(fd.Fd(), name.c_str(), kFolderPath | O_NOFOLLOW));
+    if (!next && errno == ENOTDIR && IsLinkAt(fd.Fd(), name)) errno = ELOOP;
+    fd = std::move(next);
+    native = native_path::Join(native, name);
+  }
+  if (!fd) {
+    error = errno;
+    return nullptr;
+  }
+  return &(roots_[Bytes(within)] = Root{std::move(fd), native});
+}
+
+FileSystem::Below FileSystem::ResolveBelow(const Root& root, BytesView rel) {
+  Below b;
+  std::string dir = root.native;
+  bool missing = false;
+  size_t start = 0;
+  while (start < rel.size()) {
+    size_t end = rel.find(kSep, start);
+    if (end == BytesView::npos) end = rel.size();
+    const BytesView comp = rel.substr(start, end - start);
+    start = end + 1;
+    if (comp.empty()) continue;
+    if (comp == "." || comp == "..") b.escapes = true;
+    std::optional<std::string> hit;
+    if (!missing) {
+      bool ambiguous = false;
+      hit = names_.Find(dir, comp, &ambiguous);
+      if (ambiguous && b.ambiguous == SIZE_MAX) b.ambiguous = b.names.size();
+      if (hit) ++b.existing;
+      else missing = true;
+    }
+    b.names.push_back(hit ? *hit : cp1251::ToUtf8(comp));
+    b.ends.push_back(end);
+    dir = native_path::Join(dir, b.names.back());
+  }
+  return b;
+}
+
+// The folder that holds the last of b's components, open below the root.
+// error ELOOP when a link stands on the way.
+FileHandle FileSystem::OpenParent(const Root& root, const Below& b, int& error) {
+  const std::string rel = b.Join(b.names.size() - 1);
+  FileHandle parent(rel.empty() ? ::dup(root.fd.Fd())
+                                : OpenBeneath(root.fd.Fd(), rel, kFolderPath));
+  if (!parent) error = errno;
+  return parent;
+}
+
+size_t FileSystem::FirstLink(const Root& root, const Below& b, size_t n) {
+  FileHandle held;
+  int dir = root.fd.Fd();
+  for (size_t i = 0; i < n; ++i) {
+    if (IsLinkAt(dir, b.names[i])) return i;
+    held = FileHandle(::openat(dir, b.names[i].c_str(), kFolderPath | O_NOFOLLOW));
+    if (!held) return i;
+    dir = held.Fd();
+  }
+  return n ? n - 1 : 0;
+}
+
+WriteResult FileSystem::CreateFolders(BytesView path, BytesView within) {
+  if (within.empty()) return CreateFoldersUnconfined(path) ? WriteResult{} : Failed(errno);
+  if (!StartsWith(path, within)) return Failed(EXDEV);
+  int error = 0;
+  Root* root = RootFor(within, /*create=*/true, error);
+  if (!root) return Failed(error);
+  const Below b = ResolveBelow(*root, path.substr(within.size()));
+  const auto where = [&](size_t i) { return Cat(within, path.substr(within.size(), b.ends[i])); };
+  if (b.escapes) return Failed(EXDEV);
+  if (b.ambiguous != SIZE_MAX) return Refused(Refusal::kAmbiguous, where(b.ambiguous));
+  // All there by the listings: a link among them shows when a file below
+  // it is opened.
+  if (b.existing == b.names.size()) return {};
+  FileHandle held;
+  int dir = root->fd.Fd();
+  std::string native = root->native;
+  for (size_t i = 0; i < b.names.size(); ++i) {
+    const std::string& name = b.names[i];
+    if (i >= b.existing) {
+      if (::mkdirat(dir, name.c_str(), 0777) == 0) names_.Added(native, name);
+      else if (errno != EEXIST) return Failed(errno);
+    }
+    FileHandle next(::openat(dir, name.c_str(), kFolderPath | O_NOFOLLOW));
+    if (!next && errno == ENOTDIR && IsLinkAt(dir, name))
+      return Refused(Refusal::kLinkInPath, where(i));
+    if (!next) return Failed(errno);
+    held = std::move(next);
+    dir = held.Fd();
+    native = native_path::Join(native, name);
+  }
+  return {};
+}
+
+WriteResult FileSystem::Create(BytesView path, BytesView within, const FileId* reading) {
+  if (within.empty()) return CreateUnconfined(path, reading);
+  if (!StartsWith(path, within)) return Failed(EXDEV);
+  int error = 0;
+  Root* root = RootFor(within, /*create=*/false, error);
+  if (!root) return Failed(error);
+  const Below b = ResolveBelow(*root, path.substr(within.size()));
+  const auto where = [&](size_t i) { return Cat(within, path.substr(within.size(), b.ends[i])); };
+  if (b.names.empty()) return Failed(EISDIR);
+  if (b.escapes) return Failed(EXDEV);
+  if (b.ambiguous != SIZE_MAX) return Refused(Refusal::kAmbiguous, where(b.ambiguous));
+  const size_t n = b.names.size();
+  if (b.existing + 1 < n) return Failed(ENOENT);  // its folder is missing
+  const std::string& name = b.names.back();
+  const std::string folder = native_path::Join(root->native, b.Join(n - 1));
+  const auto link_on_the_way = [&] {
+    return Refused(Refusal::kLinkInPath, where(FirstLink(*root, b, n - 1)));
+  };
+
+  // A name the listing lacks is new: made exclusively in one call.
+  if (b.existing < n) {
+    WriteResult r;
+    r.file = FileHandle(OpenBeneath(root->fd.Fd(), b.Join(n), kNewFile, kFileMode));
+    if (r.file) names_.Added(folder, name);
+    if (r.file) return r;
+    if (errno == ELOOP) return link_on_the_way();
+    if (errno != EEXIST) return Failed(errno);
+  }
+  FileHandle parent = OpenParent(*root, b, error);
+  if (!parent && error == ELOOP) return link_on_the_way();
+  if (!parent) return Failed(error);
+  WriteResult r = TruncateExisting(parent.Fd(), name, /*follow=*/false, reading);
+  if (r.error == ELOOP) {
+    // A link where the file goes: the link goes, what it points to stays.
+    if (::unlinkat(parent.Fd(), name.c_str(), 0) != 0) return Failed(errno);
+  } else if (r.error != ENOENT) {
+    return r;
+  }
+  r = WriteResult{};
+  r.file = FileHandle(::openat(parent.Fd(), name.c_str(), kNewFile, kFileMode));
+  if (!r.file) return Failed(errno);
+  names_.Added(folder, name);
+  return r;
+}
+
+WriteResult FileSystem::CreateUnconfined(BytesView path, const FileId* reading) {
+  if (path.empty()) return Failed(ENOENT);
+  bool existed = false;
+  const std::string p = Resolve(path, &existed);
+  const auto [folder, name] = native_path::Split(p);
+  // A name the fresh listing lacks is new: create it exclusively and skip
+  // the check of an existing file; anything in the way falls back to it.
+  if (!existed) {
+    WriteResult r;
+    r.file = FileHandle(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
+    if (r.file) names_.Added(folder, name);
+    if (r.file || errno != EEXIST) return r.file ? std::move(r) : Failed(errno);
+  }
+  WriteResult r = TruncateExisting(AT_FDCWD, p, /*follow=*/true, reading);
+  if (r.error != ENOENT) return r;
+  r.file = FileHandle(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
+  if (!r.file) return Failed(errno);
+  r.error = 0;
+  names_.Added(folder, name);
+  return r;
+}
+
+bool FileSystem::CreateFoldersUnconfined(BytesView path) {
+  bool found = false;
+  Resolve(path, &found);
+  if (found) return true;  // every component is there already
+  std::string out = !path.empty() && path[0] == kSep ? "/" : native_path::Current();
+  bool failed = false;
+  size_t start = 0;
+  while (start < path.size() && !failed) {
+    size_t end = path.find(kSep, start);
+    if (end == BytesView::npos) end = path.size();
+    const BytesView comp = path.substr(start, end - start);
+    start = end + 1;
+    if (comp.empty()) continue;
+    const std::string dir = out;
+    const bool dot = comp == "." || comp == "..";
+    std::optional<std::string> hit = dot ? std::nullopt : names_.Find(dir, comp);
+    out = native_path::Join(out, hit ? *hit : cp1251::ToUtf8(comp));
+    if (dot || hit) continue;
+    if (::mkdir(out.c_str(), 0777) == 0) names_.Added(dir, out.substr(out.rfind('/') + 1));
+    else if (errno != EEXIST) failed = true;
+  }
+  struct stat st;
+  if (failed || ::stat(out.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) errno = ENOTDIR;
+  return S_ISDIR(st.st_mode);
+}
+
+void FileSystem::WriteFile(BytesView path, BytesView data, BytesView within) {
+  WriteResult f = Create(path, within);
+  if (!f.file) throw PlatformError::CannotCreate(path, f.error, f.refusal);
+  if (!f.file.WriteAll(data) || !f.file.Close()) throw PlatformError::UnableToWrite(path, errno);
+}
+
+bool FileSystem::DeleteFile(BytesView path, BytesView within) {
+  return RemoveBelow(path, within, /*folder=*/false);
+}
+
+bool FileSystem::RemoveDirectory(BytesView path, BytesView within) {
+  return RemoveBelow(path, within, /*folder=*/true);
+}
+
+bool FileSystem::RemoveBelow(BytesView path, BytesView within, bool folder) {
+  if (!StartsWith(path, within)) return false;
+  int error = 0;
+  Root* root = RootFor(within, /*create=*/false, error);
+  if (!root) return false;
+  const Below b = ResolveBelow(*root, path.substr(within.size()));
+  if (b.names.empty() || b.escapes || b.ambiguous != SIZE_MAX || b.existing < b.names.size())
+    return false;
+  FileHandle parent = OpenParent(*root, b, error);
+  if (!parent) return false;
+  const std::string& name = b.names.back();
+  struct stat st;
+  if (::fstatat(parent.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  // A link goes as a link, never what it points to; a link to a folder
+  // counts as a folder, as Windows has it.
+  const bool is_folder = S_ISLNK(st.st_mode) ? IsFolderAt(parent.Fd(), name) : S_ISDIR(st.st_mode);
+  if (is_folder != folder) return false;
+  if (!S_ISLNK(st.st_mode) && NoWriteBits(st.st_mode)) return false;
+  const int how = folder && !S_ISLNK(st.st_mode) ? AT_REMOVEDIR : 0;
+  if (::unlinkat(parent.Fd(), name.c_str(), how) != 0) return false;
+  if (folder) folders_.clear();
+  names_.Removed(native_path::Join(root->native, b.Join(b.names.size() - 1)), name);
+  return true;
+}
+
+void FileSystem::ReplaceFile(BytesView path, BytesView data) {
+  const std::string target = Native(path);
+  TempFile tmp(target);
+  if (const int error = tmp.Replace(target, data, nullptr))
+    throw PlatformError::CannotCreate(path, error);
+  const auto [folder, name] = native_path::Split(target);
+  names_.Added(folder, name);
+}
+
+}  // namespace ls
