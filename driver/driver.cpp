@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/cp1251.h"
@@ -9,6 +10,7 @@
 #include "run/copy_pass.h"
 #include "run/replace_pass.h"
 #include "run/walk.h"
+#include "state/edit_handlers.h"
 #include "state/paths.h"
 #include "translate/sequence.h"
 
@@ -29,16 +31,35 @@ Bytes MissingFileText(BytesView file) {
              "\r\n\r\nне существует или недоступен.\r\n\r\nВыберите нужный файл !\r\n"_w);
 }
 
+Bytes AmbiguousText(BytesView part) {
+  return Cat(
+      "Извините, имя \r\n\r\n"_w, AsciiUpper(part),
+      "\r\n\r\nподходит к нескольким файлам или каталогам, которые\r\n"_w,
+      "различаются только регистром букв.\r\n\r\nУкажите имя точно, с учётом регистра !\r\n"_w);
+}
+
+// A path the user named refuses the run when one of its names fits several
+// entries that differ only in letter case, none spelt exactly as given:
+// the run must not guess which one is meant.
+bool Unambiguous(RunState& st, Window& win, BytesView path) {
+  const std::optional<Bytes> part = st.Fs.AmbiguousPart(path);
+  if (part) Warn(win, AmbiguousText(*part));
+  return !part;
+}
+
+Bytes SuffixText(BytesView suffix) {
+  Bytes shown(suffix);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return Cat("Извините, суффикс имени файла \r\n\r\n"_w, shown,
+             "\r\n\r\nсодержит разделитель каталогов, \"..\" или управляющий символ.\r\n\r\n"_w,
+             "Исправьте суффикс в файле настроек !\r\n"_w);
+}
+
 // The destination must not be the source, lie inside it or hold it: the
 // clean-up would delete the site and the copy would read what it writes.
-bool Overlaps(RunState& st) {
-  const std::string src = st.Fs.Canonical(st.SourceDir);
-  const std::string dst = st.Fs.Canonical(st.DestDir);
-  const auto within = [](const std::string& inner, const std::string& outer) {
-    return inner.compare(0, outer.size(), outer) == 0;
-  };
-  return within(dst, src) || within(src, dst);
-}
+// Compared by what the folders are, not by how they are written.
+bool Overlaps(RunState& st) { return st.Fs.FoldersOverlap(st.SourceDir, st.DestDir); }
 
 Bytes OverlapText(const RunState& st) {
   return Cat(
@@ -83,6 +104,11 @@ bool CheckRequest(RunState& st, Window& win) {
   win.SetEditText(Edit::Source, win.EditText(Edit::Source));
   win.SetEditText(Edit::Dest, win.EditText(Edit::Dest));
   win.SetLogColor(LogColor::White);
+  // Both folders resolve by the user's own spelling from here on; every
+  // refusal comes before anything is deleted or written.
+  const Bytes& source = FolderSpelling(st.SourceDir, st.SourceTyped);
+  if (!st.SourceDir.empty() && !Unambiguous(st, win, source)) return false;
+  if (!st.SourceDir.empty()) st.Fs.Pin(st.SourceDir, source);
   if (st.SourceDir.empty() || !st.Fs.IsFolder(st.SourceDir)) {
     Warn(win, MissingFolderText(st.SourceDir));
     return false;
@@ -91,9 +117,20 @@ bool CheckRequest(RunState& st, Window& win) {
     Warn(win, MissingFolderText(st.DestDir));
     return false;
   }
+  const Bytes& dest = FolderSpelling(st.DestDir, st.DestTyped);
+  if (!Unambiguous(st, win, dest)) return false;
+  st.Fs.Pin(st.DestDir, dest);
   if (Overlaps(st)) {
     Warn(win, OverlapText(st));
     return false;
+  }
+  for (const Bytes* file : {&st.StartPage, &st.SeqName})
+    if (!Unambiguous(st, win, *file)) return false;
+  for (const Bytes* suffix : {&st.AddT, &st.AddK, &st.AddM}) {
+    if (!IsPlainSuffix(*suffix)) {
+      Warn(win, SuffixText(*suffix));
+      return false;
+    }
   }
   OfferCleanUp(st, win);
   for (const Bytes* file : {&st.StartPage, &st.SeqName}) {

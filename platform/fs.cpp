@@ -234,6 +234,7 @@ bool FileSystem::FoldersOverlap(BytesView a, BytesView b) {
 }
 
 void FileSystem::Pin(BytesView folder, BytesView spelling) {
+  if (folder.empty()) return;  // would stand for every path
   Pinned pin{Bytes(folder), Locate(spelling), {}};
   // What is still to be made gets the folder's own spelling, lower case, as
   // the program makes it.

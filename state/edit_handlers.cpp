@@ -5,10 +5,25 @@
 
 namespace ls {
 
-Bytes NormaliseFolder(BytesView text) {
+namespace {
+
+Bytes WithSeparator(BytesView text) {
   Bytes out(text);
   if (!out.empty() && out.back() != kSep) out += kSep;
-  return cp1251::Lower(out);
+  return out;
+}
+
+}  // namespace
+
+Bytes NormaliseFolder(BytesView text) { return cp1251::Lower(WithSeparator(text)); }
+
+const Bytes& FolderSpelling(const Bytes& dir, const Bytes& typed) {
+  return NormaliseFolder(typed) == dir ? typed : dir;
+}
+
+void ChangeFolderField(BytesView text, Bytes& dir, Bytes& typed) {
+  dir = NormaliseFolder(text);
+  if (NormaliseFolder(typed) != dir) typed = WithSeparator(text);
 }
 
 }  // namespace ls

@@ -34,8 +34,14 @@ Answer MemoryWindow::ShowMessage(MsgKind kind, const Bytes& text) {
 void MemoryWindow::SetEditText(Edit e, const Bytes& text) {
   Bytes& edit = edits_[static_cast<int>(e)];
   switch (e) {
-    case Edit::Source: st_.SourceDir = edit = NormaliseFolder(text); break;
-    case Edit::Dest: st_.DestDir = edit = NormaliseFolder(text); break;
+    case Edit::Source:
+      ChangeFolderField(text, st_.SourceDir, st_.SourceTyped);
+      edit = st_.SourceDir;
+      break;
+    case Edit::Dest:
+      ChangeFolderField(text, st_.DestDir, st_.DestTyped);
+      edit = st_.DestDir;
+      break;
     case Edit::StartPage: st_.StartPage = edit = text; break;
     case Edit::Seq: st_.SeqName = edit = text; break;
   }

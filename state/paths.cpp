@@ -40,6 +40,13 @@ Bytes InsertSuffix(BytesView name, BytesView suffix) {
   return out;
 }
 
+bool IsPlainSuffix(BytesView suffix) {
+  if (suffix.find("..") != BytesView::npos) return false;
+  for (const unsigned char c : suffix)
+    if (c == kSep || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 bool IsHypertextPath(BytesView path, const BytesList& extensions) {
   const Bytes ext = cp1251::Upper(ExtensionOf(path));
   for (const Bytes& line : extensions)

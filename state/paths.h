@@ -22,5 +22,9 @@ Bytes MapToDest(const RunState& st, BytesView path);
 Bytes InsertSuffix(BytesView name, BytesView suffix);
 // True when the path's extension is "." + one of the lines, ignoring case.
 bool IsHypertextPath(BytesView path, const BytesList& extensions);
+// A suffix is part of one name: no separator, no "..", no NUL or other
+// control byte, which would put variants elsewhere or make names no one
+// can type.
+bool IsPlainSuffix(BytesView suffix);
 
 }  // namespace ls

@@ -16,6 +16,9 @@ constexpr int kUserRows = 30;  // data rows of the replacement table
 struct RunState {
   Bytes SourceDir;  // lower case, trailing separator, or empty
   Bytes DestDir;    // lower case, trailing separator, or empty
+  // The two folders as the user spelt them (ChangeFolderField): a run
+  // resolves SourceDir and DestDir by these.
+  Bytes SourceTyped, DestTyped;
   Bytes StartPage;
   Bytes IniName;
   Bytes SeqName;

@@ -45,6 +45,9 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
   };
   const std::string missing_dir =
       "Извините, каталог \n\n%X\n\nне существует или недоступен.\n\nВыберите нужный каталог !\n";
+  const std::string ambiguous =
+      "Извините, имя \n\n%R\n\nподходит к нескольким файлам или каталогам, которые\n"
+      "различаются только регистром букв.\n\nУкажите имя точно, с учётом регистра !\n";
   const std::vector<Case> cases = {
       {"missing source",
        [](RunFixture& f) { f.win.SetEditText(Edit::Source, f.tree.Root() + "nope"); }, missing_dir},
@@ -61,6 +64,28 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
          f.win.SetEditText(Edit::Dest, f.tree.Root() + "alias/x");
        },
        "overlap"},
+      {"back into the source after a missing folder",
+       [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root() + "other/new/../../src"); },
+       "overlap"},
+      {"a destination name that fits case twins only ignoring case",
+       [](RunFixture& f) {
+         f.tree.MakeDir("Out");
+         f.tree.MakeDir("out");
+         f.win.SetEditText(Edit::Dest, f.tree.Root() + "OUT/new");
+       },
+       ambiguous},
+      {"a start page name that fits case twins only ignoring case",
+       [](RunFixture& f) {
+         f.tree.Write("src/Start.htm", "");
+         f.win.SetEditText(Edit::StartPage, f.tree.Root() + "src/START.HTM");
+       },
+       ambiguous},
+      {"a suffix that leaves the folder", [](RunFixture& f) { f.st.AddK = "/../../X"; },
+       "Извините, суффикс имени файла \n\n/../../X\n\nсодержит разделитель каталогов, \"..\" или "
+       "управляющий символ.\n\nИсправьте суффикс в файле настроек !\n"},
+      {"a suffix with a control byte", [](RunFixture& f) { f.st.AddT = "_\tt"; },
+       "Извините, суффикс имени файла \n\n_?t\n\nсодержит разделитель каталогов, \"..\" или "
+       "управляющий символ.\n\nИсправьте суффикс в файле настроек !\n"},
   };
   for (const Case& c : cases) {
     RunFixture f;
@@ -80,7 +105,12 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
     } else {
       const Bytes& dir = c.name == std::string("empty destination") ? f.st.DestDir : f.st.SourceDir;
       std::string want = c.text;
-      want.replace(want.find("%X"), 2, U(cp1251::AsciiUpper(dir)));
+      if (want.find("%X") != std::string::npos)
+        want.replace(want.find("%X"), 2, U(cp1251::AsciiUpper(dir)));
+      if (want.find("%R") != std::string::npos)  // the name refused: OUT, or START.HTM
+        want.replace(
+            want.find("%R"), 2,
+            U(cp1251::AsciiUpper(f.tree.Root())) + (c.name[2] == 'd' ? "OUT" : "SRC/START.HTM"));
       EXPECT_EQ(shown, want) << c.name;
     }
     EXPECT_EQ(f.win.Color(), LogColor::White) << c.name;
@@ -88,6 +118,23 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
     EXPECT_FALSE(f.tree.Exists("dst")) << c.name;
     EXPECT_TRUE(f.tree.Exists("src/page.htm")) << c.name;
   }
+}
+
+// The folder fields hold their text lower-cased; the spelling the user gave
+// decides between folders that differ only in letter case.
+TEST(Driver, TheFoldersResolveByTheSpellingTyped) {
+  RunFixture f;
+  f.tree.Write("src/start.htm", "s");
+  f.tree.Write("Out/keep.txt", "k");
+  f.tree.Write("out/other.txt", "o");
+  f.win.SetEditText(Edit::Dest, f.tree.Root() + "Out");
+  f.win.QueueAnswer(Answer::Yes);
+  ASSERT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  EXPECT_EQ(f.st.DestDir, cp1251::Lower(f.tree.Root() + "out/"));
+  EXPECT_FALSE(f.tree.Exists("Out/keep.txt"));  // the clean-up emptied Out
+  EXPECT_EQ(f.tree.Read("Out/start.htm"), "s");
+  EXPECT_EQ(f.tree.Read("out/other.txt"), "o");  // and left out alone
+  EXPECT_FALSE(f.tree.Exists("out/start.htm"));
 }
 
 TEST(Driver, MissingStartPageOrSequenceIsReportedAfterTheQuestion) {

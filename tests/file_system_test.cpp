@@ -206,6 +206,47 @@ TEST(FileSystem, CanonicalSeesThroughLinksAndMissingTails) {
   EXPECT_EQ(fs.Canonical(t.Root() + "ALIAS/"), site);
   EXPECT_EQ(fs.Canonical(t.Root() + "Site/SUB/../"), site);
   EXPECT_EQ(fs.Canonical(t.Root() + "site/new/deeper/"), site + "new/deeper/");
+  // A ".." after a missing folder undoes that folder, as the folders made
+  // for the path would; what it leads to is resolved again.
+  EXPECT_EQ(fs.Canonical(t.Root() + "other/new/../../ALIAS/"), site);
+}
+
+// Folders are compared by what they are: the same folder by another name, a
+// folder inside the other, one still to be made inside the other.
+TEST(FileSystem, FoldersOverlapByIdentity) {
+  TempTree t;
+  t.MakeDir("site/sub");
+  t.MakeDir("other");
+  std::filesystem::create_directory_symlink(t.Path() / "site", t.Path() / "alias");
+  FileSystem fs;
+  const Bytes r = t.Root();
+  EXPECT_TRUE(fs.FoldersOverlap(r + "site/", r + "alias/"));
+  EXPECT_TRUE(fs.FoldersOverlap(r + "site/", r + "alias/sub/"));
+  EXPECT_TRUE(fs.FoldersOverlap(r + "site/sub/", r + "ALIAS/"));
+  EXPECT_TRUE(fs.FoldersOverlap(r + "site/", r + "other/new/../../site/"));
+  EXPECT_TRUE(fs.FoldersOverlap(r + "site/", r + "alias/new/deeper/"));
+  EXPECT_FALSE(fs.FoldersOverlap(r + "site/", r + "other/"));
+  EXPECT_FALSE(fs.FoldersOverlap(r + "site/", r + "other/new/"));
+  EXPECT_FALSE(fs.FoldersOverlap(r + "site/", r + "sitex/"));
+}
+
+// A name the user gives must not be matched by guessing between entries
+// that differ only in letter case; an exact one decides.
+TEST(FileSystem, AmbiguousPartNamesTheFirstNameThatFitsSeveralEntries) {
+  TempTree t;
+  t.MakeDir("Out/a");
+  t.MakeDir("out/a");
+  t.MakeDir("only/b");
+  FileSystem fs;
+  const Bytes r = t.Root();
+  EXPECT_EQ(fs.AmbiguousPart(r + "OUT/a/"), r + "OUT");
+  EXPECT_EQ(fs.AmbiguousPart(r + "x/../OUT/"), r + "x/../OUT");
+  EXPECT_EQ(fs.AmbiguousPart(r + "Out/a/"), std::nullopt);
+  EXPECT_EQ(fs.AmbiguousPart(r + "out/A/"), std::nullopt);
+  EXPECT_EQ(fs.AmbiguousPart(r + "ONLY/B/new/"), std::nullopt);
+  // Pinned to the user's spelling, the lower-cased field resolves to it.
+  fs.Pin(r + "out/", r + "Out/");
+  EXPECT_EQ(fs.Native(r + "out/a"), t.Path().string() + "/Out/a");
 }
 
 }  // namespace

@@ -126,12 +126,12 @@ void MainWindow::StartUp() {
   });
 }
 
-void MainWindow::FolderChanged(QLineEdit* edit, Bytes& dir) {
+void MainWindow::FolderChanged(QLineEdit* edit, Bytes& dir, Bytes& typed) {
   // A character the code page lacks stays as typed; the field is refused,
   // with a warning, when its text is taken.
-  const std::optional<Bytes> typed = TryToCp(edit->text());
-  if (!typed) return;
-  dir = NormaliseFolder(*typed);
+  const std::optional<Bytes> text = TryToCp(edit->text());
+  if (!text) return;
+  ChangeFolderField(*text, dir, typed);
   const QString shown = FromCp(dir);
   if (edit->text() == shown) return;
   // The replacement runs this handler once more, nested, and it finds
@@ -141,8 +141,8 @@ void MainWindow::FolderChanged(QLineEdit* edit, Bytes& dir) {
   edit->setCursorPosition(std::min(caret, static_cast<int>(shown.size())));
 }
 
-void MainWindow::SourceChanged() { FolderChanged(SourceEdit, st_.SourceDir); }
-void MainWindow::DestChanged() { FolderChanged(DestEdit, st_.DestDir); }
+void MainWindow::SourceChanged() { FolderChanged(SourceEdit, st_.SourceDir, st_.SourceTyped); }
+void MainWindow::DestChanged() { FolderChanged(DestEdit, st_.DestDir, st_.DestTyped); }
 void MainWindow::StartPageChanged() { TakeTyped(StartPageEdit, st_.StartPage); }
 void MainWindow::SequenceChanged() { TakeTyped(SequenceEdit, st_.SeqName); }
 

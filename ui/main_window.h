@@ -135,7 +135,7 @@ class MainWindow : public QWidget, public Window {
   void BuildButtons();
   void BuildProgress();
   void ConnectHandlers();
-  void FolderChanged(QLineEdit* edit, Bytes& dir);
+  void FolderChanged(QLineEdit* edit, Bytes& dir, Bytes& typed);
   // The field's text into the run state, unless it holds a character the
   // code page lacks (then the state keeps its last value).
   static void TakeTyped(const QLineEdit* edit, Bytes& value);
