@@ -13,6 +13,7 @@
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "platform/text_lines.h"
 #include "settings/config.h"
 
@@ -23,8 +24,14 @@ constexpr char kVersion[] = "lingsite-batch " LINGSITE_VERSION "\n";
 // The only state a signal handler may touch.
 volatile std::sig_atomic_t g_interrupted = 0;
 
+// The first Ctrl-C asks for a stop, honoured as Esc is in the window (a
+// translator command runs to its end in its own process group); the second
+// ends the program at once, and the command it waits for.
 void OnInterrupt(int) {
-  if (g_interrupted) ::_exit(130);  // the second Ctrl-C ends at once
+  if (g_interrupted) {
+    if (const pid_t group = ls::RunningChildGroup()) ::kill(-group, SIGTERM);
+    ::_exit(130);
+  }
   g_interrupted = 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <utility>
 
@@ -17,6 +18,10 @@ extern char** environ;
 
 namespace ls {
 namespace {
+
+// The child being waited for, for a signal handler; a process group id
+// fits the type.
+volatile std::sig_atomic_t g_running_group = 0;
 
 // What the C library's exec functions search when PATH is not set.
 constexpr char kDefaultPath[] = "/bin:/usr/bin";
@@ -85,6 +90,9 @@ void CloseOthersOnExec(int max_fd) {
 }
 
 [[noreturn]] void RunChild(const ChildPlan& p) {
+  // First of all: out of the terminal's foreground group before a Ctrl-C
+  // meant for this program can reach it.
+  ::setpgid(0, 0);
   if (::dup2(p.devnull, STDIN_FILENO) < 0) ReportAndExit(p.report);
   if (p.devnull == STDIN_FILENO) ::fcntl(STDIN_FILENO, F_SETFD, 0);
   SetNice(p.nice, p.our_nice);
@@ -114,6 +122,8 @@ pid_t WaitFor(pid_t pid, int& status) {
 
 }  // namespace
 
+pid_t RunningChildGroup() { return g_running_group; }
+
 ChildProcess ChildProcess::Start(const std::vector<std::string>& argv, int nice) {
   std::string path;
   if (argv.empty()) return {-1, ENOENT};
@@ -134,6 +144,7 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& argv, int nice)
   const pid_t pid = ::fork();
   if (pid < 0) return {-1, errno};
   if (pid == 0) RunChild(plan);
+  ::setpgid(pid, pid);  // from this side too, whichever comes first
   report_write.Close();
   // The pipe closes at a successful exec; otherwise it carries the error.
   int error = 0;
@@ -142,6 +153,7 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& argv, int nice)
     WaitFor(pid, status);
     return {-1, error};
   }
+  g_running_group = pid;
   return {pid, 0};
 }
 
@@ -166,7 +178,9 @@ std::optional<uint32_t> ChildProcess::Wait() {
   if (!Started() || waited_) return std::nullopt;
   waited_ = true;
   int status = 0;
-  if (WaitFor(pid_, status) < 0) return std::nullopt;
+  const pid_t r = WaitFor(pid_, status);
+  g_running_group = 0;
+  if (r < 0) return std::nullopt;
   if (WIFSIGNALED(status)) return 128u + static_cast<uint32_t>(WTERMSIG(status));
   return static_cast<uint32_t>(WEXITSTATUS(status));
 }

@@ -18,7 +18,8 @@ class ChildProcess {
   // our environment and current folder, /dev/null as standard input, our
   // standard output and error, and no other descriptor. It runs at `nice`, or
   // at the nearest value the system lets it have when that is a raise it
-  // refuses.
+  // refuses, in a process group of its own: a Ctrl-C in the terminal reaches
+  // this program alone, which lets the command finish and stops after it.
   static ChildProcess Start(const std::vector<std::string>& argv, int nice);
 
   ChildProcess(ChildProcess&& o) noexcept;
@@ -43,5 +44,10 @@ class ChildProcess {
   int error_ = 0;
   bool waited_ = false;
 };
+
+// The process group of the child being waited for, 0 when there is none.
+// Safe in a signal handler: one that ends the program at once ends this
+// group with it.
+pid_t RunningChildGroup();
 
 }  // namespace ls

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "helpers/record.h"
 #include "support/child_process.h"
 #include "support/temp_tree.h"
 
@@ -11,6 +19,7 @@ namespace ls {
 namespace {
 
 using test::RunChild;
+using test::ScopedEnv;
 using test::TempTree;
 
 // A small site and the arguments of a run over it; the settings file is a
@@ -125,6 +134,59 @@ TEST(Batch, CtrlCStopsTheRunAsEscDoes) {
   EXPECT_NE(r.err.find("Stopped on request."), std::string::npos);
   EXPECT_TRUE(b.t.Exists("dst/replace.txt"));
   EXPECT_FALSE(b.t.Exists("dst/hyper.txt"));
+}
+
+// Ctrl-C in a terminal goes to the foreground process group. The translator
+// has a group of its own: it finishes its page, and the run stops before the
+// next one, as with Esc in the window.
+TEST(Batch, CtrlCInTheTerminalLetsTheRunningTranslatorFinish) {
+  BatchRun b;
+  const std::string gate = (b.t.Path() / "gate").string();
+  const std::string done = (b.t.Path() / "done.txt").string();
+  b.t.Write("seq.seq", LINGSITE_BUILD_DIR "/gate_translator \"%t\"\r\n");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(gate.size(), sizeof addr.sun_path);
+  std::copy(gate.begin(), gate.end(), addr.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  const ScopedEnv gate_env("LINGSITE_GATE", gate), done_env("LINGSITE_GATE_DONE", done);
+
+  auto args = b.Args();
+  args.erase(std::find(args.begin(), args.end(), "--quiet"));
+  int translator_group = 0, batch_group = 0;
+  test::ChildOptions options;
+  options.own_group = true;  // a job, as a shell starts it
+  options.timeout_seconds = 30;
+  const auto r = RunChild(
+      args,
+      [&](const std::string& line, int pid) {
+        if (translator_group || line.find("Переводится файл") == std::string::npos) return;
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 30000) != 1) return;
+        const int s = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        char buf[32] = {};
+        p = {s, POLLIN, 0};
+        if (::poll(&p, 1, 30000) == 1 && ::read(s, buf, sizeof buf - 1) > 0)
+          translator_group = std::atoi(buf);
+        batch_group = ::getpgid(pid);
+        ::kill(-batch_group, SIGINT);  // the terminal's Ctrl-C
+        ::write(s, "g", 1);
+        ::close(s);
+      },
+      options);
+  ::close(listener);
+  ASSERT_FALSE(r.timed_out) << r.err;
+  EXPECT_EQ(r.exit_code, 130) << r.err;
+  EXPECT_GT(translator_group, 0);
+  EXPECT_NE(translator_group, batch_group);
+  // The first page's command ran to its end; the second page never started.
+  std::ifstream in(done);
+  const std::string written{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+  EXPECT_NE(r.err.find("Stopped on request."), std::string::npos);
+  EXPECT_EQ(r.err.find("Error:"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -94,6 +94,16 @@ TEST_F(Launch, ChildGetsItsArgumentsInUtf8AndNothingElseOfOurs) {
   EXPECT_TRUE(win.Messages().empty());
 }
 
+// A Ctrl-C in the terminal goes to its foreground process group: the child
+// has a group of its own, and only while it is waited for is it named to a
+// signal handler.
+TEST_F(Launch, TheChildRunsInAProcessGroupOfItsOwn) {
+  const Record r = RunRecorder("x");
+  EXPECT_NE(r.pgid, ::getpgrp());
+  EXPECT_GT(r.pgid, 0);
+  EXPECT_EQ(RunningChildGroup(), 0);
+}
+
 TEST_F(Launch, PriorityChoicesMapToNiceValues) {
   const std::pair<uint8_t, int> table[] = {{0, -20}, {1, -10},  {2, 0},   {3, 19},
                                            {4, 19},  {200, 19}, {255, 19}};
@@ -180,7 +190,7 @@ TEST_F(Launch, AnExitCodeOtherThanZeroIsReportedUnsigned) {
   for (const auto& [exit, shown] : table) {
     const ScopedEnv how(test::kRecordExitVar, exit);
     MemoryWindow w(st);
-    RunExternal(w, Cat(kRecorder, " Arg"), 2);
+    EXPECT_EQ(RunExternal(w, Cat(kRecorder, " Arg"), 2), shown == nullptr) << exit;
     if (!shown) {
       EXPECT_TRUE(w.Messages().empty());
       continue;

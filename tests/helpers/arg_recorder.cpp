@@ -1,5 +1,5 @@
-// Test helper: appends its arguments, current folder, nice value and open
-// descriptors to the file named by LINGSITE_RECORD, then exits with the code
+// Test helper: appends its arguments, current folder, nice value, process
+// group and open descriptors to the file named by LINGSITE_RECORD, then exits with the code
 // in LINGSITE_RECORD_EXIT ("N"), or ends by a signal ("signal N").
 #include <dirent.h>
 #include <sys/resource.h>
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   r.cwd = cwd ? cwd.get() : "";
   errno = 0;
   r.nice = ::getpriority(PRIO_PROCESS, 0);
+  r.pgid = ::getpgrp();
   r.stdin_target = LinkTarget("/proc/self/fd/0");
   r.other_fds = OtherFds();
 

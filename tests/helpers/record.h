@@ -19,6 +19,7 @@ constexpr char kRecordExitVar[] = "LINGSITE_RECORD_EXIT";  // "N", or "signal N"
 struct Record {
   std::string cwd;
   int nice = 0;
+  int pgid = 0;                   // its process group
   std::string stdin_target;       // what descriptor 0 is open on
   std::string other_fds;          // descriptors above 2 that were open, blank-separated
   std::vector<std::string> args;  // from argv[0] on
@@ -30,6 +31,7 @@ inline std::string Encode(const Record& r) {
   std::string out;
   for (const std::string* f : {&r.cwd, &r.stdin_target, &r.other_fds}) out.append(*f) += '\x1f';
   out.append(std::to_string(r.nice)) += '\x1f';
+  out.append(std::to_string(r.pgid)) += '\x1f';
   for (const std::string& a : r.args) out.append(a) += '\x1f';
   return out += '\x1e';
 }
@@ -49,8 +51,13 @@ inline std::vector<Record> ReadRecords(const std::string& path) {
   std::vector<Record> records;
   for (const std::string& block : SplitAt(text, '\x1e')) {
     const std::vector<std::string> f = SplitAt(block, '\x1f');
-    if (f.size() < 4) continue;
-    records.push_back({f[0], std::atoi(f[3].c_str()), f[1], f[2], {f.begin() + 4, f.end()}});
+    if (f.size() < 5) continue;
+    records.push_back({f[0],
+                       std::atoi(f[3].c_str()),
+                       std::atoi(f[4].c_str()),
+                       f[1],
+                       f[2],
+                       {f.begin() + 5, f.end()}});
   }
   return records;
 }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <stdexcept>
 
 extern char** environ;
@@ -28,15 +30,21 @@ struct Pipe {
   }
 };
 
-// Reads both pipes until both are closed, handing stdout lines on.
-void Drain(Pipe& out, Pipe& err, ChildResult& r, int pid,
-           const std::function<void(const std::string&, int)>& on_line) {
+// Reads both pipes until both are closed, handing stdout lines on; false
+// when the deadline passed first.
+bool Drain(Pipe& out, Pipe& err, ChildResult& r, int pid,
+           const std::function<void(const std::string&, int)>& on_line,
+           std::chrono::steady_clock::time_point deadline) {
   pollfd fds[2] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}};
   std::string pending;
   int open = 2;
   char buf[4096];
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready <= 0) continue;
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP))) continue;
       const ssize_t n = ::read(fds[k].fd, buf, sizeof buf);
@@ -52,12 +60,14 @@ void Drain(Pipe& out, Pipe& err, ChildResult& r, int pid,
         on_line(pending.substr(0, nl), pid);
     }
   }
+  return true;
 }
 
 }  // namespace
 
 ChildResult RunChild(const std::vector<std::string>& argv,
-                     const std::function<void(const std::string&, int)>& on_stdout_line) {
+                     const std::function<void(const std::string&, int)>& on_stdout_line,
+                     const ChildOptions& options) {
   Pipe out, err;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -67,14 +77,26 @@ ChildResult RunChild(const std::vector<std::string>& argv,
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (options.own_group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  }
   pid_t pid;
-  const int rc = ::posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const int rc = ::posix_spawn(&pid, args[0], &fa, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
   if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
   out.CloseWrite();
   err.CloseWrite();
   ChildResult r;
-  Drain(out, err, r, pid, on_stdout_line);
+  if (!Drain(out, err, r, pid, on_stdout_line, deadline)) {
+    r.timed_out = true;
+    ::kill(options.own_group ? -pid : pid, SIGKILL);
+  }
   int status = 0;
   ::waitpid(pid, &status, 0);
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
