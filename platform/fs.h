@@ -75,8 +75,9 @@ class FileSystem {
   // O_NOFOLLOW step by step): a link where a folder is needed refuses the
   // write (kLinkInPath), a name that several entries match only ignoring
   // case refuses it (kAmbiguous), and a link where the file goes is removed
-  // and the file made in its place, its target untouched. Without `within`
-  // the path is one the user named, resolved as the system does.
+  // and the file made in its place, its target untouched (so is a file that
+  // has other names, a hard link). Without `within` the path is one the
+  // user named, resolved as the system does.
   //
   // Creates the folder and every missing parent (`within` itself too).
   WriteResult CreateFolders(BytesView path, BytesView within = {});

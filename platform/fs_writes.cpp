@@ -52,8 +52,9 @@ bool IsFolderAt(int dirfd, const std::string& name) {
 // The existing entry `name` of the folder dirfd (AT_FDCWD: a path), opened
 // for writing and emptied: a regular file that may be written and is not
 // the file being read. follow: a final link is followed (a path the user
-// named); otherwise it comes back as ELOOP, for the caller to replace.
-// ENOENT when nothing is there.
+// named); otherwise a symbolic link comes back as ELOOP and a file with
+// other names as EMLINK, for the caller to replace. ENOENT when nothing is
+// there.
 WriteResult TruncateExisting(int dirfd, const std::string& name, bool follow,
                              const FileId* reading) {
   struct stat st;
@@ -64,6 +65,9 @@ WriteResult TruncateExisting(int dirfd, const std::string& name, bool follow,
   if (!S_ISREG(st.st_mode)) return Refused(Refusal::kNotRegular);
   if (NoWriteBits(st.st_mode)) return Failed(EACCES);
   if (reading && FileId::Of(st) == *reading) return Refused(Refusal::kSameFile);
+  // Below the output folder a file with other names (a hard link) is not
+  // written through: those names may lie anywhere, the source among them.
+  if (!follow && st.st_nlink > 1) return Failed(EMLINK);
   WriteResult r;
   const int nofollow = follow ? 0 : O_NOFOLLOW;
   r.file = FileHandle(
@@ -73,6 +77,7 @@ WriteResult TruncateExisting(int dirfd, const std::string& name, bool follow,
   // What is open now, should the name have changed since it was looked at.
   if (!S_ISREG(now.st_mode)) return Refused(Refusal::kNotRegular);
   if (reading && FileId::Of(now) == *reading) return Refused(Refusal::kSameFile);
+  if (!follow && now.st_nlink > 1) return Failed(EMLINK);
   if (::ftruncate(r.file.Fd(), 0) != 0 || ::fcntl(r.file.Fd(), F_SETFL, 0) != 0)
     return Failed(errno);
   return r;
@@ -265,7 +270,7 @@ WriteResult FileSystem::Create(BytesView path, BytesView within, const FileId* r
   if (!parent && error == ELOOP) return link_on_the_way();
   if (!parent) return Failed(error);
   WriteResult r = TruncateExisting(parent.Fd(), name, /*follow=*/false, reading);
-  if (r.error == ELOOP) {
+  if (r.error == ELOOP || r.error == EMLINK) {
     // A link where the file goes: the link goes, what it points to stays.
     if (::unlinkat(parent.Fd(), name.c_str(), 0) != 0) return Failed(errno);
   } else if (r.error != ENOENT) {

@@ -149,15 +149,22 @@ TEST(ConfinedWrites, NoLinkIsFollowedAndNoNameGuessed) {
   }
 }
 
+// A symbolic link, or a file with another name elsewhere (a hard link),
+// where the file goes: the name gets a file of its own.
 TEST(ConfinedWrites, ALinkWhereTheFileGoesBecomesTheFile) {
-  TempTree t;
-  t.Write("outside/victim", "keep");
-  fs::create_symlink(t.Path() / "outside/victim", t.Path() / "dst.htm");
-  FileSystem f;
-  f.WriteFile(t.Root() + "DST.HTM", "new", t.Root());
-  EXPECT_FALSE(fs::is_symlink(t.Path() / "dst.htm"));
-  EXPECT_EQ(t.Read("dst.htm"), "new");
-  EXPECT_EQ(t.Read("outside/victim"), "keep");
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    TempTree t;
+    t.Write("outside/victim", "keep");
+    t.MakeDir("dst");
+    if (hard) fs::create_hard_link(t.Path() / "outside/victim", t.Path() / "dst/a.htm");
+    else fs::create_symlink(t.Path() / "outside/victim", t.Path() / "dst/a.htm");
+    FileSystem f;
+    f.WriteFile(t.Root() + "dst/A.HTM", "new", t.Root() + "dst/");
+    EXPECT_FALSE(fs::is_symlink(t.Path() / "dst/a.htm"));
+    EXPECT_EQ(t.Read("dst/a.htm"), "new");
+    EXPECT_EQ(t.Read("outside/victim"), "keep");
+  }
 }
 
 TEST(ConfinedWrites, DeletionsTakeLinksAsLinksAndNeverGoThroughOne) {
