@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Stage 1 (the copy of the tree, no pacing) against cp -r of the same tree:
-# 10,000 files in 200 folders. Prints the best of three times of each and
-# their ratio. Needs only bash and perl (Essential on Debian).
-#   bench/stage1_vs_cp.sh [path/to/lingsite-batch]
+# 10,000 files in 200 folders. Every round runs each program once, in turn,
+# so that the machine's other load falls on all of them alike; prints the
+# median and the best of each and their ratios. With a second lingsite-batch
+# (another revision, see bench/build_revision.sh) it runs that one side by
+# side too and prints the ratio between the two. Needs only bash and perl
+# (Essential on Debian).
+#   bench/stage1_vs_cp.sh [path/to/lingsite-batch [baseline-lingsite-batch [ROUNDS]]]
 set -euo pipefail
 batch=${1:-"$(dirname "$0")/../build/lingsite-batch"}
+baseline=${2:-}
+rounds=${3:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -26,21 +32,49 @@ perl -e '
 ' "$work/site"
 : > "$work/seq.seq"
 
-best_ns() {  # best of three wall-clock runs, in nanoseconds
-  local best=0 start t
-  for _ in 1 2 3; do
-    rm -rf "$work/out"
-    sync
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    t=$(( $(date +%s%N) - start ))
-    if [ "$best" -eq 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
+# One wall-clock run from an empty destination, in nanoseconds.
+once_ns() {
+  rm -rf "$work/out"
+  sync
+  local start
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  echo $(( $(date +%s%N) - start ))
 }
 
-ours=$(best_ns "$batch" --ini "$work/none.ini" --source "$work/site" --dest "$work/out" \
-  --start "$work/site/start.htm" --seq "$work/seq.seq" --variants none --quiet)
-theirs=$(best_ns cp -r "$work/site" "$work/out")
-perl -e 'printf("stage 1, 10000 files in 200 folders: lingsite-batch %.3f s, cp -r %.3f s, ratio %.2f\n",
-                $ARGV[0] / 1e9, $ARGV[1] / 1e9, $ARGV[0] / $ARGV[1])' "$ours" "$theirs"
+run_batch() {
+  "$1" --ini "$work/none.ini" --source "$work/site" --dest "$work/out" \
+    --start "$work/site/start.htm" --seq "$work/seq.seq" --variants none --quiet
+}
+
+names=(lingsite-batch)
+[ -n "$baseline" ] && names+=(baseline)
+names+=("cp -r")
+declare -A times
+for _ in $(seq "$rounds"); do
+  times[lingsite-batch]+="$(once_ns run_batch "$batch") "
+  [ -n "$baseline" ] && times[baseline]+="$(once_ns run_batch "$baseline") "
+  times["cp -r"]+="$(once_ns cp -r "$work/site" "$work/out") "
+done
+
+perl -e '
+  my ($rounds, @pairs) = @ARGV;
+  my (%median, %best, @order);
+  while (my ($name, $list) = splice(@pairs, 0, 2)) {
+    my @t = sort { $a <=> $b } split " ", $list;
+    push @order, $name;
+    $best{$name} = $t[0] / 1e9;
+    $median{$name} = (@t % 2 ? $t[$#t / 2] : ($t[@t / 2 - 1] + $t[@t / 2]) / 2) / 1e9;
+  }
+  printf("stage 1, 10000 files in 200 folders, %d rounds; seconds, median (best):\n", $rounds);
+  printf("  %-15s %.3f (%.3f)\n", $_, $median{$_}, $best{$_}) for @order;
+  printf("ratio lingsite-batch / cp -r: %.2f (best %.2f)\n",
+         $median{"lingsite-batch"} / $median{"cp -r"}, $best{"lingsite-batch"} / $best{"cp -r"});
+  if (exists $median{baseline}) {
+    printf("ratio baseline / cp -r: %.2f (best %.2f)\n",
+           $median{baseline} / $median{"cp -r"}, $best{baseline} / $best{"cp -r"});
+    printf("ratio lingsite-batch / baseline: %.3f (best %.3f)\n",
+           $median{"lingsite-batch"} / $median{baseline}, $best{"lingsite-batch"} / $best{baseline});
+  }
+' "$rounds" lingsite-batch "${times[lingsite-batch]}" \
+  ${baseline:+baseline "${times[baseline]}"} "cp -r" "${times["cp -r"]}"

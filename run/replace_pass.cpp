@@ -14,8 +14,12 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEn
   const Bytes mapped = MapToDest(st, e.path);
   if (InRefusedFolder(st, mapped)) return;  // stage 1 could not write there either
   const Bytes trans = InsertSuffix(mapped, st.AddT);
-  FileCopyAndReplaceMarkup(st, win, pass.matcher, e.folder.OpenRead(e.entry), e.path,
-                           cp1251::Lower(trans), cp1251::Lower(InsertSuffix(mapped, st.AddK)),
+  // With no variant ticked the engine opens nothing; neither does this.
+  ReadableFile page;
+  if (win.Ticked(Variant::Translate) || win.Ticked(Variant::Koi8) || win.Ticked(Variant::Mac))
+    page = e.folder.OpenRead(e.entry);
+  FileCopyAndReplaceMarkup(st, win, pass.matcher, std::move(page), e.path, cp1251::Lower(trans),
+                           cp1251::Lower(InsertSuffix(mapped, st.AddK)),
                            cp1251::Lower(InsertSuffix(mapped, st.AddM)));
   st.TransList.push_back(trans);
 }

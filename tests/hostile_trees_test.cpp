@@ -268,6 +268,31 @@ const std::vector<Case>& Cases() {
          EXPECT_TRUE(t.Exists("out/DIR/x.txt"));
          EXPECT_FALSE(t.Exists("out/DIR/y.txt"));
        }},
+      {"destination folders that fit a folder's name only ignoring case",
+       [](const TempTree& t) {
+         t.Write("out/Docs/keep.txt", "1");
+         t.Write("out/docs/keep.txt", "2");
+       },
+       {},
+       4,
+       "%L/out/DOCS -> имени соответствуют несколько каталогов, различающихся только регистром "
+       "букв; в него ничего не записывается",
+       {"out/Docs", "out/docs"}},
+      {"destination files that fit a variant's name only ignoring case",
+       [](const TempTree& t) {
+         t.Write("out/START_K.HTM", "1");
+         t.Write("out/Start_k.htm", "2");
+       },
+       {},
+       4,
+       "%L/out/start_k.htm -> имени соответствуют несколько файлов, различающихся только "
+       "регистром букв; файл не записан",
+       {},
+       [](const TempTree& t) {
+         EXPECT_EQ(t.Read("out/START_K.HTM"), "1");
+         EXPECT_EQ(t.Read("out/Start_k.htm"), "2");
+         EXPECT_TRUE(t.Exists("out/start_m.htm"));
+       }},
       // 6. FIFOs and devices.
       {"a FIFO in the source",
        [](const TempTree& t) { Fifo(t, "site/pipe.htm"); },

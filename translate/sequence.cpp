@@ -11,9 +11,10 @@ namespace {
 
 // Programs outside this one do not resolve names ignoring letter case, so
 // they get the path as it is found on disk (the stored entry when it is not
-// found there).
+// found there, or when several files fit it only ignoring case: the run
+// wrote none of them).
 Bytes OnDiskPath(RunState& st, const Bytes& file) {
-  if (!st.Fs.FileExists(file)) return file;
+  if (!st.Fs.FileExists(file) || st.Fs.AmbiguousPart(file)) return file;
   const auto found = cp1251::FromUtf8(st.Fs.Native(file));
   return found ? *found : file;
 }
