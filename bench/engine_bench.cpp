@@ -74,7 +74,10 @@ std::string PerlTable(const RunState& st) {
   Bytes lower, koi;
   for (int c = 0; c < 256; ++c) {
     lower += static_cast<char>(cp1251::Lower(static_cast<unsigned char>(c)));
-    koi += static_cast<char>(Win1251ToKoi8r(static_cast<unsigned char>(c)));
+    // tr maps byte to byte: a character reference keeps its byte here (the
+    // pages hold none of those bytes).
+    const BytesView form = Win1251ToKoi8r(static_cast<unsigned char>(c));
+    koi += form.size() == 1 ? form[0] : static_cast<char>(c);
   }
   std::string text = Hex(lower) + "\n" + Hex(koi) + "\n";
   for (const MarkupRow& r : st.Markup)

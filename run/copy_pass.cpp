@@ -14,7 +14,7 @@ namespace {
 void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
   if (!pass.names.insert(name).second) return;  // the name has its row
   if (!st.Markup.Add(name, InsertSuffix(name, st.AddT), InsertSuffix(name, st.AddK),
-                     InsertSuffix(name, st.AddM)))
+                     InsertSuffix(name, st.AddM), RowKind::FileName))
     ++pass.overflow;
 }
 

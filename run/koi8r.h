@@ -1,13 +1,29 @@
 #pragma once
-// Windows-1251 to KOI8-R for the variant pages: only the 64 letters А–Я and
-// а–я change; Ё, ё and every other byte pass unchanged.
-#include <array>
+// Windows-1251 to KOI8-R for the KOI8-R variant. ASCII and the letters
+// А–Я, а–я, Ё and ё take one byte each, as do the no-break space, ©, ° and
+// ·; every other byte of 0x80–0xBF, which KOI8-R lacks, becomes an HTML
+// numeric character reference ("&#171;" for «), so that the page says what
+// the Windows-1251 text said.
+#include <cstddef>
+
+#include "platform/bytes.h"
 
 namespace ls {
 
-unsigned char Win1251ToKoi8r(unsigned char c);
+// The longest form of one byte: "&#65533;".
+constexpr size_t kKoi8rMaxBytes = 8;
 
-// The same mapping for all 256 bytes, for converting runs of text at once.
-const std::array<unsigned char, 256>& Koi8rMap();
+// One byte as the KOI8-R variant writes it.
+BytesView Win1251ToKoi8r(unsigned char c);
+
+// Converts n bytes at `in` into `out`, which has room for n *
+// kKoi8rMaxBytes; returns how many bytes it wrote. Kept apart from the
+// engine's loop so that it can be vectorised on its own.
+size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out);
+Bytes EncodeKoi8r(BytesView text);
+
+// The Windows-1251 byte a single KOI8-R byte stands for; 0 when it stands
+// for none (box drawing, and the other characters Windows-1251 lacks).
+unsigned char Koi8rToWin1251(unsigned char c);
 
 }  // namespace ls

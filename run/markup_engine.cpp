@@ -9,6 +9,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/file_handle.h"
 #include "run/koi8r.h"
+#include "run/name_boundary.h"
 #include "run/targets.h"
 #include "state/failure_log.h"
 #include "state/paths.h"
@@ -22,15 +23,9 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kOutBuffer = 64 * 1024;
 
-bool SameIgnoringLatinCase(BytesView a, BytesView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
+// Paths and names compared as the file system compares them.
+bool SameIgnoringCase(BytesView a, BytesView b) {
+  return a.size() == b.size() && cp1251::Upper(a) == cp1251::Upper(b);
 }
 
 // One variant's output, buffered and written strictly in sequence. After a
@@ -54,23 +49,14 @@ class Output {
     }
   }
 
-  // Through the map, eight bytes at a time where they are all ASCII (which
-  // the KOI8-R map keeps).
-  void PutMapped(const unsigned char* p, size_t n, const std::array<unsigned char, 256>& map) {
+  // Through the KOI8-R conversion, a piece at a time, each with room for
+  // its longest form.
+  void PutKoi8r(const unsigned char* p, size_t n) {
+    constexpr size_t kPiece = kOutBuffer / (2 * kKoi8rMaxBytes);
     while (writing_ && n > 0) {
-      if (used_ == kOutBuffer) Flush();
-      const size_t take = std::min(n, kOutBuffer - used_);
-      auto* out = reinterpret_cast<unsigned char*>(buf_.get() + used_);
-      size_t k = 0;
-      for (; k + 8 <= take; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + k, 8);
-        if ((word & 0x8080808080808080u) == 0) std::memcpy(out + k, &word, 8);
-        else
-          for (size_t j = k; j < k + 8; ++j) out[j] = map[p[j]];
-      }
-      for (; k < take; ++k) out[k] = map[p[k]];
-      used_ += take;
+      if (kOutBuffer - used_ < kPiece * kKoi8rMaxBytes) Flush();
+      const size_t take = std::min(n, kPiece);
+      used_ += EncodeKoi8r(p, take, reinterpret_cast<unsigned char*>(buf_.get() + used_));
       p += take;
       n -= take;
     }
@@ -106,7 +92,7 @@ class ByteLoop {
         targets_(targets),
         excluded_(excluded),
         out_{Output(st, win, targets[0]), Output(st, win, targets[1]), Output(st, win, targets[2])},
-        buf_(new unsigned char[kChunk + kMarkupWindow]) {
+        buf_(new unsigned char[kRunLookBack + kMarkupWindow + 1 + kChunk]) {
     for (size_t v = 0; v < 3; ++v)
       if (targets_[v].ticked) prefix_[v] = Cat("В файле "_w, targets_[v].path);
   }
@@ -115,8 +101,9 @@ class ByteLoop {
     for (;;) {
       Compact();
       if (!eof_) ReadChunk();
-      // A position is ready when its whole window is in the buffer.
-      const size_t limit = eof_ ? end_ : (end_ >= kMarkupWindow ? end_ - kMarkupWindow + 1 : 0);
+      // A position is ready when its whole window and the byte after it are
+      // in the buffer.
+      const size_t limit = eof_ ? end_ : (end_ > kMarkupWindow ? end_ - kMarkupWindow : 0);
       if (!HandleReady(limit)) break;
       if (eof_ && pos_ >= end_) break;
       if (offset_ + pos_ >= next_pump_) {
@@ -128,12 +115,13 @@ class ByteLoop {
   }
 
  private:
+  // Keeps the unhandled bytes and the run-look-back bytes before them.
   void Compact() {
-    const size_t keep = end_ - pos_;
-    std::memmove(buf_.get(), buf_.get() + pos_, keep);
-    offset_ += pos_;
-    end_ = keep;
-    pos_ = 0;
+    const size_t from = pos_ > kRunLookBack ? pos_ - kRunLookBack : 0;
+    std::memmove(buf_.get(), buf_.get() + from, end_ - from);
+    offset_ += from;
+    end_ -= from;
+    pos_ -= from;
   }
 
   void ReadChunk() {
@@ -154,11 +142,20 @@ class ByteLoop {
     m_.FindCandidates(buf_.get(), pos_, limit, end_, candidates_);
     for (const uint32_t q : candidates_) {
       if (q < pos_) continue;  // inside the text a row replaced
-      const int row = m_.FindRow(buf_.get() + q, end_ - q, excluded_);
+      int row = m_.FindRow(buf_.get() + q, end_ - q, excluded_);
+      if (row >= 0 && m_.IsFileNameRow(row) && !NamesMayStartAt(q))
+        row = m_.Match(buf_.get() + q, end_ - q, excluded_, false);
       if (row < 0) continue;
       if (!Write(q, row)) return false;
     }
     return Write(std::max(pos_, limit), -1);
+  }
+
+  // A page name may start at q unless it would continue a longer name or
+  // lie in a URL naming another site.
+  bool NamesMayStartAt(size_t q) const {
+    if (q > 0 && IsNameByte(buf_[q - 1])) return false;  // past the page's start q > 0
+    return !InsideOtherSiteUrl(buf_.get(), buf_.get() + q, offset_ == 0);
   }
 
   // Copies the text up to q and writes the row's replacement there, if
@@ -181,7 +178,7 @@ class ByteLoop {
     if (to <= from) return;
     const auto* p = reinterpret_cast<const char*>(buf_.get() + from);
     out_[0].Put(p, to - from);
-    out_[1].PutMapped(buf_.get() + from, to - from, Koi8rMap());
+    out_[1].PutKoi8r(buf_.get() + from, to - from);
     out_[2].Put(p, to - from);
   }
 
@@ -215,8 +212,9 @@ class ByteLoop {
   BytesList lines_;                   // by row and variant, once needed
   std::vector<uint32_t> candidates_;  // in the buffer, for one chunk
 
-  // The unread part of the page: buf_ holds bytes [offset_, offset_ + end_)
-  // of the page; pos_ is the next position.
+  // The unread part of the page and up to kRunLookBack bytes before it:
+  // buf_ holds bytes [offset_, offset_ + end_) of the page; pos_ is the
+  // next position.
   std::unique_ptr<unsigned char[]> buf_;
   uint64_t offset_ = 0;
   size_t pos_ = 0, end_ = 0;
@@ -275,12 +273,12 @@ Bytes ProgressPercent(uint16_t done, uint16_t total) {
 }
 
 RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesView src_path) {
-  if (!SameIgnoringLatinCase(src_path, st.StartPage)) return {};
+  if (!SameIgnoringCase(src_path, st.StartPage)) return {};
   const BytesView name = FileNameOf(src_path);
   RowMask mask(matcher.Rows(), 0);
   bool any = false;
   for (size_t i = 0; i < matcher.Rows(); ++i)
-    if (SameIgnoringLatinCase(matcher.Source(static_cast<int>(i)), name)) {
+    if (SameIgnoringCase(matcher.Source(static_cast<int>(i)), name)) {
       mask[i] = 1;
       any = true;
     }

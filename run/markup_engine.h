@@ -49,7 +49,7 @@ using VariantTargets = std::array<VariantTarget, 3>;
 
 // The rows the start-page rule leaves out of the search for this page:
 // empty unless the page is the start page and a row's source is its name,
-// both compared ignoring the case of the Latin letters only.
+// both compared ignoring letter case (code-page-aware).
 RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesView src_path);
 
 // The byte loop over one page, from its first byte to its end or to a stop

@@ -7,6 +7,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
+#include "run/name_boundary.h"
 
 namespace ls {
 namespace {
@@ -49,6 +50,7 @@ MarkupMatcher::MarkupMatcher(const MarkupTable& table) {
     const bool usable = len > 0 && static_cast<size_t>(len) <= kMarkupWindow &&
                         static_cast<size_t>(len) <= sources_[i].size();
     match_len_.push_back(usable ? static_cast<size_t>(len) : 0);
+    file_name_.push_back(row.kind == RowKind::FileName);
     if (usable)
       keys.emplace_back(BytesView(sources_[i]).substr(0, match_len_[i]), static_cast<int32_t>(i));
     for (size_t v = 0; v < 3; ++v) {
@@ -95,6 +97,9 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
     row_ranges_[id] = {static_cast<uint32_t>(row_lists_.size()),
                        static_cast<uint32_t>(draft[d].rows.size())};
     row_lists_.insert(row_lists_.end(), draft[d].rows.begin(), draft[d].rows.end());
+    node_has_name_.resize(nodes_.size());
+    node_has_name_[id] = std::any_of(draft[d].rows.begin(), draft[d].rows.end(),
+                                     [&](int32_t r) { return file_name_[static_cast<size_t>(r)]; });
     for (const auto& [b, kid] : draft[d].kids) {
       Node child{kNone, kNone, static_cast<uint32_t>(labels_.size()), 0};
       uint32_t end = kid;
@@ -110,6 +115,7 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
     }
   }
   row_ranges_.resize(nodes_.size());
+  node_has_name_.resize(nodes_.size());
   size_t slots = 16;
   while (slots < 2 * parent_edges.size()) slots *= 2;
   edges_.assign(slots, Edge{});
@@ -169,52 +175,68 @@ uint32_t MarkupMatcher::Child(uint32_t node, unsigned char b) const {
   }
 }
 
-int MarkupMatcher::FirstAllowed(uint32_t node, const RowMask& excluded) const {
+int32_t MarkupMatcher::FirstAllowed(uint32_t node, const RowMask* excluded, bool names_fit) const {
   const auto [at, count] = row_ranges_[node];
   for (uint32_t k = 0; k < count; ++k) {
     const int32_t row = row_lists_[at + k];
-    if (!excluded[static_cast<size_t>(row)]) return row;
+    if (excluded && (*excluded)[static_cast<size_t>(row)]) continue;
+    if (!names_fit && file_name_[static_cast<size_t>(row)]) continue;
+    return row;
   }
   return kNone;
 }
 
 int MarkupMatcher::Match(const unsigned char* page, size_t avail, const RowMask* excluded,
-                         size_t* decided_by) const {
-  avail = std::min(avail, kMarkupWindow);
+                         bool names, size_t* decided_by) const {
+  const size_t window = std::min(avail, kMarkupWindow);
   int32_t best = kNone;
   uint32_t id = 0;
-  size_t d = 0, read = 0;  // read: the bytes looked at so far
+  size_t d = 0, read = 0;      // read: the bytes looked at so far
+  bool end_had_a_say = false;  // the end of the page or of the window stopped the walk
   for (;;) {
-    if (d >= avail) {
-      read = 0;  // the end of the page or of the window stopped the walk
+    if (d >= window) {
+      end_had_a_say = true;
       break;
     }
     id = Child(id, lower_[page[d++]]);
-    read = d;
+    read = std::max(read, d);
     if (id == 0) break;
     const Node& n = nodes_[id];
     if (n.best_below >= best) break;  // nothing lower further down
-    if (d + n.label_len > avail) {
-      read = 0;
+    if (d + n.label_len > window) {
+      end_had_a_say = true;
       break;
     }
     const unsigned char* label = labels_.data() + n.label_at;
     uint32_t k = 0;
     while (k < n.label_len && lower_[page[d + k]] == label[k]) ++k;
     if (k < n.label_len) {
-      read = d + k + 1;
+      read = std::max(read, d + k + 1);
       break;
     }
     d += n.label_len;
-    read = d;
-    if (n.row < best) best = std::min(best, excluded ? FirstAllowed(id, *excluded) : n.row);
+    read = std::max(read, d);
+    if (n.row >= best) continue;
+    if (!node_has_name_[id]) {
+      best = std::min(best, excluded ? FirstAllowed(id, excluded, true) : n.row);
+      continue;
+    }
+    // A page name must not run on into a longer name.
+    bool names_fit = names;
+    if (names && d < avail) {
+      names_fit = !IsNameByte(page[d]);
+      read = std::max(read, d + 1);
+    } else if (names) {
+      end_had_a_say = true;
+    }
+    best = std::min(best, FirstAllowed(id, excluded, names_fit));
   }
-  if (decided_by) *decided_by = read;
+  if (decided_by) *decided_by = end_had_a_say ? 0 : read;
   return best == kNone ? -1 : best;
 }
 
 int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMask* excluded) {
-  if (excluded || avail < sizeof(uint64_t)) return Match(page, avail, excluded);
+  if (excluded || avail < sizeof(uint64_t)) return Match(page, avail, excluded, true);
   if (memo_.empty()) memo_.resize(size_t{1} << kMemoBits);
   uint64_t key;
   std::memcpy(&key, page, sizeof key);
@@ -222,7 +244,7 @@ int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMas
   if (slot.len > 0 && slot.len <= avail && std::memcmp(slot.bytes, page, slot.len) == 0)
     return slot.row;
   size_t decided = 0;
-  const int row = Match(page, avail, nullptr, &decided);
+  const int row = Match(page, avail, nullptr, true, &decided);
   if (decided > 0 && decided <= sizeof slot.bytes) {
     slot.row = row;
     slot.len = static_cast<uint8_t>(decided);

@@ -32,17 +32,23 @@ class MarkupMatcher {
 
   // The lowest row, not excluded, whose source equals the lower-cased
   // first bytes of `page` (the page from the current position; `avail`
-  // bytes are left in it, and at most the window is looked at); -1 when
-  // none. With `decided_by`, also tells how many of the first bytes decided
-  // the result alone: any page that starts with the same bytes gives the
-  // same row; 0 when the bytes left in the page had a say.
-  int Match(const unsigned char* page, size_t avail, const RowMask* excluded,
+  // bytes are left in it, and at most the window and the byte after a
+  // page name are looked at); -1 when none. A page-name row matches only
+  // when `names` is set and the byte after it is not a name byte (see
+  // run/name_boundary.h); the caller decides by the bytes before the
+  // position. With `decided_by`, also tells how many of the first bytes
+  // decided the result alone: any page that starts with the same bytes
+  // gives the same row; 0 when the bytes left in the page had a say.
+  int Match(const unsigned char* page, size_t avail, const RowMask* excluded, bool names,
             size_t* decided_by = nullptr) const;
 
-  // Match, remembering the rows found by the bytes that decided them: pages
-  // repeat their links, and a remembered row costs a fraction of a walk
-  // through the trie. The start page's exclusions bypass the memo.
+  // Match with page names allowed, remembering the rows found by the bytes
+  // that decided them: pages repeat their links, and a remembered row costs
+  // a fraction of a walk through the trie. The start page's exclusions
+  // bypass the memo.
   int FindRow(const unsigned char* page, size_t avail, const RowMask* excluded);
+
+  bool IsFileNameRow(int row) const { return file_name_[static_cast<size_t>(row)] != 0; }
 
   // Appends to `out`, in order, every position in [from, to) at which a
   // row may start (a superset of those where one does). The page's bytes
@@ -83,13 +89,17 @@ class MarkupMatcher {
   void BuildFilter(const Keys& keys);
   void AddEdge(uint32_t node, unsigned char b, uint32_t child);
   uint32_t Child(uint32_t node, unsigned char b) const;
-  int FirstAllowed(uint32_t node, const RowMask& excluded) const;
+  // The lowest row ending at the node that may match: not excluded, and a
+  // page name only when `names_fit`.
+  int32_t FirstAllowed(uint32_t node, const RowMask* excluded, bool names_fit) const;
   void Scan(const unsigned char* page, size_t from, size_t to, std::vector<uint32_t>& out) const;
   bool ConfirmLong(const unsigned char* at) const;
 
   std::array<unsigned char, 256> lower_{};  // code-page-aware, as the sources are
   BytesList sources_;
   std::vector<size_t> match_len_;
+  std::vector<char> file_name_;      // by row: a page-name row
+  std::vector<char> node_has_name_;  // by node: a page-name row ends there
   std::array<BytesList, 3> replacements_;
   std::array<BytesList, 3> status_tails_;
 

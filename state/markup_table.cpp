@@ -7,9 +7,11 @@
 
 namespace ls {
 
-bool MarkupTable::Add(Bytes src, Bytes trn, Bytes koi, Bytes mac) {
+bool MarkupTable::Add(Bytes src, Bytes trn, Bytes koi, Bytes mac, RowKind kind) {
   if (rows_.size() >= static_cast<size_t>(kMaxMarkupRows)) return false;
-  rows_.push_back({std::move(src), std::move(trn), std::move(koi), std::move(mac)});
+  MarkupRow row{std::move(src), std::move(trn), std::move(koi), std::move(mac)};
+  row.kind = kind;
+  rows_.push_back(std::move(row));
   return true;
 }
 

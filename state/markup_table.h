@@ -14,19 +14,25 @@ namespace ls {
 // Rows 0..1000; a run whose table would be longer is refused.
 constexpr int kMaxMarkupRows = 1001;
 
+// A row for one of the site's page names, or one of the user's own. A
+// page name matches only as a whole name outside links to other sites; a
+// user row matches anywhere.
+enum class RowKind : uint8_t { User, FileName };
+
 struct MarkupRow {
   Bytes src;            // the string looked for
   Bytes trn, koi, mac;  // its replacement in each variant
   // The four lengths in bytes, set when the table is completed; the matcher
   // goes by them.
   int32_t len_src = 0, len_trn = 0, len_koi = 0, len_mac = 0;
+  RowKind kind = RowKind::User;
 };
 
 class MarkupTable {
  public:
   // Appends a row; false, and the table unchanged, when it holds
   // kMaxMarkupRows already.
-  bool Add(Bytes src, Bytes trn, Bytes koi, Bytes mac);
+  bool Add(Bytes src, Bytes trn, Bytes koi, Bytes mac, RowKind kind = RowKind::User);
   // Once every row is in: lower-cases the sources (code-page-aware) and sets
   // every row's lengths.
   void Complete();

@@ -18,7 +18,8 @@ using test::LoopCase;
 using test::LoopResult;
 
 // Tables and pages over a small alphabet of case pairs (Latin, Cyrillic,
-// Ё/ё, Ђ/ђ) so that rows overlap and match often.
+// Ё/ё, Ђ/ђ), digits and the bytes that end a run or start a URL, so that
+// rows overlap and match often, touch other names and stand in links.
 class Generator {
  public:
   explicit Generator(uint32_t seed) : rng_(seed) {}
@@ -27,7 +28,7 @@ class Generator {
   bool OneIn(size_t n) { return Pick(n) == 0; }
 
   Bytes Letters(size_t n) {
-    static constexpr char kAlphabet[] = "aAbBz.\xE0\xC0\xFF\xDF\xB8\xA8\x80\x90 ";
+    static constexpr char kAlphabet[] = "aAbBz.\xE0\xC0\xFF\xDF\xB8\xA8\x80\x90 \"/:_1=";
     Bytes out;
     for (size_t i = 0; i < n; ++i) out += kAlphabet[Pick(sizeof kAlphabet - 1)];
     return out;
@@ -59,6 +60,7 @@ class Generator {
         }
       }
       rows[i] = {src, Replacement(), Replacement(), Replacement()};
+      if (OneIn(2)) rows[i].kind = RowKind::FileName;
     }
     return rows;
   }
@@ -66,7 +68,10 @@ class Generator {
   Bytes Page(const std::vector<MarkupRow>& rows, size_t pieces) {
     Bytes page;
     for (size_t k = 0; k < pieces; ++k) {
-      if (rows.empty() || OneIn(3)) {
+      if (OneIn(8)) {
+        static constexpr const char* kUrlStarts[] = {"http://", "//", "\"", "ftp:x/", "a b:"};
+        page += kUrlStarts[Pick(std::size(kUrlStarts))];
+      } else if (rows.empty() || OneIn(3)) {
         page += Letters(Pick(6));
       } else {
         const Bytes& src = rows[Pick(rows.size())].src;
@@ -102,7 +107,7 @@ TEST(EngineDiff, MatchesTheLiteralLoopOnGeneratedPages) {
     if (!c.rows.empty() && gen.OneIn(4)) {  // the start page, named like a row
       const Bytes name = cp1251::AsciiUpper(c.rows[gen.Pick(c.rows.size())].src);
       c.src_path = "/site/" + name;
-      c.start_page = "/SITE/" + gen.FlipCase(name);  // Latin case is ignored, other case is not
+      c.start_page = "/SITE/" + gen.FlipCase(name);
     }
     ExpectSame(test::RunEngineLoop(c), test::RunReferenceLoop(c));
   }
@@ -131,6 +136,25 @@ TEST(EngineDiff, SourcesAcrossChunksAndAtTheEnd) {
   }
 }
 
+// A page name in a long URL, the URL's start in one read chunk and the name
+// in the next: with the run's delimiter among the 2048 bytes before the
+// name, the run is a link to another site and the name stays; further back
+// it is taken for text.
+TEST(EngineDiff, RunsLookedBackAcrossChunks) {
+  std::vector<MarkupRow> rows = {{"q!", "T", "K", "M"}};
+  rows[0].kind = RowKind::FileName;
+  for (const size_t run : {2046, 2047, 2048, 2049, 3000}) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    LoopCase c;
+    c.rows = rows;
+    c.page = Bytes(65536 - 1000, ' ') + "http:" + Bytes(run - 6, 'y') + "/q! q!";
+    c.read_sizes = {65536, 7};
+    const LoopResult engine = test::RunEngineLoop(c);
+    ExpectSame(engine, test::RunReferenceLoop(c));
+    EXPECT_EQ(engine.out[0].ends_with(run < 2048 ? "/q! T" : "/T T"), true);
+  }
+}
+
 // Stage 2 over a tree with both engines, the start page, a stop.
 TEST(EngineDiff, WholeStageMatchesTheLiteralStage) {
   test::TempTree tree;
@@ -142,12 +166,13 @@ TEST(EngineDiff, WholeStageMatchesTheLiteralStage) {
       {"src/docs/b.txt", "a.htm"},
   };
   for (const auto& [path, content] : pages) tree.Write(path, content);
-  const std::vector<MarkupRow> rows = {{"START.HTM", "START_t.HTM", "START_k.HTM", "START_m.HTM"},
-                                       {"A.HTM", "A_t.HTM", "A_k.HTM", "A_m.HTM"},
-                                       {test::W("ОБЗОР.HTML"), test::W("ОБЗОР_t.HTML"),
-                                        test::W("ОБЗОР_k.HTML"), test::W("ОБЗОР_m.HTML")},
-                                       {"charset", "cs", "", test::W("кодировка")},
-                                       {test::W("главная"), "Home", "", ""}};
+  std::vector<MarkupRow> rows = {{"START.HTM", "START_t.HTM", "START_k.HTM", "START_m.HTM"},
+                                 {"A.HTM", "A_t.HTM", "A_k.HTM", "A_m.HTM"},
+                                 {test::W("ОБЗОР.HTML"), test::W("ОБЗОР_t.HTML"),
+                                  test::W("ОБЗОР_k.HTML"), test::W("ОБЗОР_m.HTML")},
+                                 {"charset", "cs", "", test::W("кодировка")},
+                                 {test::W("главная"), "Home", "", ""}};
+  for (size_t i = 0; i < 3; ++i) rows[i].kind = RowKind::FileName;
   for (const int stop_at : {0, 40}) {
     SCOPED_TRACE("stop at " + std::to_string(stop_at));
     struct Result {

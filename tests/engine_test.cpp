@@ -15,23 +15,44 @@ namespace {
 
 using test::W;
 
-TEST(Koi8r, ConvertsTheSixtyFourLettersAndNothingElse) {
+TEST(Koi8r, LettersAndSharedCharactersTakeOneByteTheRestCharacterReferences) {
   // KOI8-R orders its letters from C0 (lower case) and E0 (upper case) so.
   const Bytes lower = W("юабцдефгхийклмнопярстужвьызшэщчъ");
   const Bytes upper = cp1251::Upper(lower);
-  std::array<unsigned char, 256> expected;
-  for (int c = 0; c < 256; ++c) expected[static_cast<size_t>(c)] = static_cast<unsigned char>(c);
+  std::array<Bytes, 256> expected;
+  for (int c = 0; c < 0x80; ++c) expected[static_cast<size_t>(c)] = Bytes(1, static_cast<char>(c));
   for (size_t i = 0; i < 32; ++i) {
-    expected[static_cast<unsigned char>(lower[i])] = static_cast<unsigned char>(0xC0 + i);
-    expected[static_cast<unsigned char>(upper[i])] = static_cast<unsigned char>(0xE0 + i);
+    expected[static_cast<unsigned char>(lower[i])] = Bytes(1, static_cast<char>(0xC0 + i));
+    expected[static_cast<unsigned char>(upper[i])] = Bytes(1, static_cast<char>(0xE0 + i));
   }
+  const std::pair<unsigned char, unsigned char> shared[] = {
+      {0xA8, 0xB3}, {0xB8, 0xA3}, {0xA0, 0x9A}, {0xA9, 0xBF}, {0xB0, 0x9C}, {0xB7, 0x9E}};
+  for (const auto& [win, koi] : shared) expected[win] = Bytes(1, static_cast<char>(koi));
+  for (int c = 0x80; c < 0xC0; ++c)
+    if (expected[static_cast<size_t>(c)].empty())
+      expected[static_cast<size_t>(c)] =
+          "&#" +
+          std::to_string(c == 0x98 ? 0xFFFD : cp1251::ToUnicode(static_cast<unsigned char>(c))) +
+          ";";
+  EXPECT_EQ(expected[0xAB], "&#171;");   // «
+  EXPECT_EQ(expected[0xB9], "&#8470;");  // №
+  Bytes all, all_expected;
   for (int c = 0; c < 256; ++c) {
     const auto b = static_cast<unsigned char>(c);
     EXPECT_EQ(Win1251ToKoi8r(b), expected[b]) << c;
-    EXPECT_EQ(Koi8rMap()[b], expected[b]) << c;
+    all += static_cast<char>(b);
+    all_expected += expected[b];
   }
-  EXPECT_EQ(Win1251ToKoi8r(0xA8), 0xA8);  // Ё and ё stay
-  EXPECT_EQ(Win1251ToKoi8r(0xB8), 0xB8);
+  // In bulk too, with ASCII runs of eight and more between.
+  const Bytes text = all + "plain ascii text" + all + W("ведёт «так»");
+  EXPECT_EQ(EncodeKoi8r(text), all_expected + "plain ascii text" + all_expected +
+                                   "\xD7\xC5\xC4\xA3\xD4 &#171;\xD4\xC1\xCB&#187;");
+  for (int c = 0; c < 256; ++c) {  // single bytes read back
+    const BytesView form = Win1251ToKoi8r(static_cast<unsigned char>(c));
+    if (form.size() == 1 && c != 0) {
+      EXPECT_EQ(Koi8rToWin1251(static_cast<unsigned char>(form[0])), c);
+    }
+  }
 }
 
 TEST(EqualPrefix, ComparesTheFirstNBytesWithCase) {
@@ -89,6 +110,12 @@ class Engine : public ::testing::Test {
   test::TraceWindow win{st};
 };
 
+MarkupRow PageNameRow(const Bytes& src, const Bytes& trn) {
+  MarkupRow row{src, trn, "", ""};
+  row.kind = RowKind::FileName;
+  return row;
+}
+
 TEST_F(Engine, MatchesRowsByTheRules) {
   struct Case {
     const char* name;
@@ -127,6 +154,16 @@ TEST_F(Engine, MatchesRowsByTheRules) {
       {"a 256-byte source never does", {{y256, "L", "", ""}}, y256, y256},
       {"an empty source never matches", {{"", "X", "", ""}}, "abc", "abc"},
       {"an empty table copies", {}, W("Ёж"), W("Ёж")},
+      {"a page name only as a whole name, else the later rows",
+       {PageNameRow("page.htm", "P"), PageNameRow("page.html", "Q"), {"page", "W", "", ""}},
+       W("page.html mypage.htm page.htm_1 ЯPage.htm 2page.htm (page.htm) page.htm"),
+       W("Q myW.htm W.htm_1 ЯW.htm 2W.htm (P) P")},
+      {"a page name not in a URL naming another site",
+       {PageNameRow("index.html", "I"), {"y.htm", "Y", "", ""}},
+       "<a href=\"http://site.ru/index.html?q\"> <a href=//cdn/x/index.html> "
+       "<a href=\"index.html\"> ftp:Index.html see: index.html /y.htm?u=http://s/index.html",
+       "<a href=\"http://site.ru/index.html?q\"> <a href=//cdn/x/index.html> "
+       "<a href=\"I\"> ftp:Index.html see: I /Y?u=http://s/index.html"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(test::U(Run(c.page, c.rows)[0]), test::U(c.expected)) << c.name;
@@ -137,7 +174,7 @@ TEST_F(Engine, EachVariantGetsItsOwnReplacementAndTheKoiLetters) {
                        {{"page.htm", "P_t", W("П_к"), "P_m"}, {"del", "", "K", "M"}});
   EXPECT_EQ(out[0], W("Привет, Ёж!  P_t"));
   EXPECT_EQ(out[1],
-            "\xF0\xD2\xC9\xD7\xC5\xD4, \xA8\xD6! K " + W("П_к"));  // replacement unconverted
+            "\xF0\xD2\xC9\xD7\xC5\xD4, \xB3\xD6! K " + W("П_к"));  // replacement unconverted
   EXPECT_EQ(out[2], W("Привет, Ёж! M P_m"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "driver/driver.h"
 #include "platform/cp1251.h"
+#include "run/koi8r.h"
 #include "run/replace_pass.h"
 #include "state/paths.h"
 #include "support/engine_trace.h"
@@ -21,6 +22,7 @@ std::vector<MarkupRow> NameRows(std::initializer_list<const char*> names) {
     const Bytes name = cp1251::Upper(W(utf8));
     rows.push_back(
         {name, InsertSuffix(name, "_t"), InsertSuffix(name, "_k"), InsertSuffix(name, "_m")});
+    rows.back().kind = RowKind::FileName;
   }
   return rows;
 }
@@ -73,8 +75,8 @@ TEST(ReplacePass, ListsPagesEvenWithNoVariantTicked) {
 }
 
 // The start page keeps its links to itself in all three variants; every
-// other link, and its name in other pages, is rewritten. The rule folds
-// Latin letters only, so a Cyrillic start page's self-links are rewritten.
+// other link, and its name in other pages, is rewritten. The page and its
+// name are compared ignoring the case of every letter, Cyrillic too.
 TEST(ReplacePass, TheStartPageKeepsItsOwnName) {
   for (const bool cyrillic : {false, true}) {
     SCOPED_TRACE(cyrillic ? "Cyrillic start page" : "Latin start page");
@@ -83,18 +85,17 @@ TEST(ReplacePass, TheStartPageKeepsItsOwnName) {
     f.tree.Write("src/index.htm", "START.HTM");
     f.tree.Write("src/Старт.htm", W("старт.htm Start.htm"));
     f.tree.MakeDir("dst");
-    // As chosen by the user, in any Latin letter case; the Cyrillic one
-    // exactly as the walk gives it.
-    f.st.StartPage = cyrillic ? f.st.SourceDir + W("СТАРТ.HTM")
+    // As chosen by the user, in any letter case.
+    f.st.StartPage = cyrillic ? cp1251::Upper(f.st.SourceDir) + W("старт.HTM")
                               : cp1251::AsciiUpper(f.st.SourceDir) + "Start.Htm";
     f.Run(NameRows({"index.htm", "start.htm", "старт.htm"}));
-    for (const char* sfx : {"_t", "_k", "_m"}) {
-      const std::string self = cyrillic ? std::string("START") + sfx + ".HTM" : "start.htm";
-      EXPECT_EQ(U(f.Out(std::string("start") + sfx + ".htm")),
-                self + " INDEX" + sfx + ".HTM СТАРТ" + sfx + ".HTM");
-      EXPECT_EQ(f.Out(std::string("index") + sfx + ".htm"), std::string("START") + sfx + ".HTM");
-      EXPECT_EQ(U(f.Out("старт" + std::string(sfx) + ".htm")),
-                std::string("СТАРТ") + sfx + ".HTM START" + sfx + ".HTM");
+    for (const std::string sfx : {"_t", "_k", "_m"}) {
+      const std::string latin = "START" + sfx + ".HTM", cyr = "СТАРТ" + sfx + ".HTM";
+      EXPECT_EQ(U(f.Out("start" + sfx + ".htm")),
+                (cyrillic ? latin : "start.htm") + " INDEX" + sfx + ".HTM " + cyr);
+      EXPECT_EQ(f.Out("index" + sfx + ".htm"), latin);
+      const Bytes kept = sfx == "_k" ? EncodeKoi8r(W("старт.htm")) : W("старт.htm");
+      EXPECT_EQ(f.Out("старт" + sfx + ".htm"), (cyrillic ? kept : W(cyr)) + " " + latin);
     }
   }
 }

@@ -16,7 +16,7 @@ using ls::test::LoopCase;
 
 // A string over a few case pairs (so that rows overlap and match), or raw.
 Bytes Text(FuzzedDataProvider& in, size_t max_len) {
-  static constexpr char kAlphabet[] = "aAbB.\xE0\xC0\xB8\xA8\x80\x90 ";
+  static constexpr char kAlphabet[] = "aAbB.\xE0\xC0\xB8\xA8\x80\x90 \"/:_1=";
   const size_t len = in.ConsumeIntegralInRange<size_t>(0, max_len);
   if (in.ConsumeBool()) return in.ConsumeBytesAsString(len);
   Bytes out;
@@ -42,7 +42,10 @@ LoopCase MakeCase(FuzzedDataProvider& in) {
     for (int k = in.ConsumeIntegralInRange(1, 3); k > 0; --k)
       c.read_sizes.push_back(in.ConsumeIntegralInRange<size_t>(1, 300));
   c.rows.resize(in.ConsumeIntegralInRange<size_t>(0, 12));
-  for (auto& row : c.rows) row = {Source(in), Text(in, 4), Text(in, 4), Text(in, 4)};
+  for (auto& row : c.rows) {
+    row = {Source(in), Text(in, 4), Text(in, 4), Text(in, 4)};
+    if (in.ConsumeBool()) row.kind = ls::RowKind::FileName;
+  }
   if (!c.rows.empty() && in.ConsumeBool()) {
     const Bytes name =
         ls::cp1251::AsciiUpper(c.rows[in.ConsumeIntegralInRange<size_t>(0, c.rows.size() - 1)].src);
@@ -51,7 +54,10 @@ LoopCase MakeCase(FuzzedDataProvider& in) {
   }
   // The page: pieces of text and of row sources in either letter case.
   while (in.remaining_bytes() > 0) {
-    if (c.rows.empty() || in.ConsumeBool()) {
+    if (in.ConsumeIntegralInRange(0, 7) == 0) {
+      static constexpr const char* kUrlStarts[] = {"http://", "//", "\"", "ftp:x/"};
+      c.page += kUrlStarts[in.ConsumeIntegralInRange<size_t>(0, 3)];
+    } else if (c.rows.empty() || in.ConsumeBool()) {
       c.page += Text(in, 16);
     } else {
       const Bytes& src = c.rows[in.ConsumeIntegralInRange<size_t>(0, c.rows.size() - 1)].src;

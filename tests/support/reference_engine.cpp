@@ -1,6 +1,7 @@
 #include "support/reference_engine.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
@@ -13,8 +14,40 @@
 namespace ls::test {
 namespace {
 
-bool LatinCaseEqual(BytesView a, BytesView b) {
-  return a.size() == b.size() && cp1251::AsciiUpper(a) == cp1251::AsciiUpper(b);
+bool CaseEqual(BytesView a, BytesView b) {
+  return a.size() == b.size() && cp1251::Upper(a) == cp1251::Upper(b);
+}
+
+bool NameByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= '0' && b <= '9') || b == '_' || cp1251::Upper(b) != cp1251::Lower(b);
+}
+
+// The run of bytes a match at p belongs to starts after the nearest quote,
+// blank, '=', '(' or angle bracket among the 2048 bytes before it, or at
+// the page's start when that is nearer; otherwise it is text.
+bool InOtherSiteUrl(BytesView page, size_t p) {
+  const Bytes delimiters = "\"' \t\r\n\f=(<>";
+  size_t start = p;
+  while (start > 0 && p - start < 2048 && delimiters.find(page[start - 1]) == Bytes::npos) --start;
+  if (start > 0 && p - start == 2048) return false;
+  const BytesView run = page.substr(start, p - start);
+  if (run.starts_with("//")) return true;
+  const size_t colon = run.find(':');
+  if (colon == BytesView::npos || !std::isalpha(static_cast<unsigned char>(run[0]))) return false;
+  for (const char c : run.substr(0, colon))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+      return false;
+  return true;
+}
+
+// A page-name row matches only as a whole name outside links to other sites.
+bool NameFits(const MarkupRow& row, BytesView page, size_t p) {
+  if (row.kind != RowKind::FileName) return true;
+  const size_t after = p + static_cast<size_t>(row.len_src);
+  if (p > 0 && NameByte(page[p - 1])) return false;
+  if (after < page.size() && NameByte(page[after])) return false;
+  return !InOtherSiteUrl(page, p);
 }
 
 // Row i matches at the start of a window of r bytes.
@@ -27,7 +60,7 @@ bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32
   Bytes lowered(reinterpret_cast<const char*>(window), static_cast<size_t>(len));
   lowered = cp1251::Lower(lowered);
   if (!EqualPrefix(lowered, src, len)) return false;
-  return !(LatinCaseEqual(src_path, st.StartPage) && LatinCaseEqual(src, FileNameOf(src_path)));
+  return !(CaseEqual(src_path, st.StartPage) && CaseEqual(src, FileNameOf(src_path)));
 }
 
 Bytes Replacement(const RunState& st, size_t v, size_t i) {
@@ -91,7 +124,7 @@ Bytes ReadAll(RunState& st, const Bytes& path) {
 
 void SetMarkupTable(RunState& st, const std::vector<MarkupRow>& rows) {
   st.Markup.Clear();
-  for (const MarkupRow& r : rows) st.Markup.Add(r.src, r.trn, r.koi, r.mac);
+  for (const MarkupRow& r : rows) st.Markup.Add(r.src, r.trn, r.koi, r.mac, r.kind);
   st.Markup.Complete();
 }
 
@@ -108,7 +141,7 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
     for (size_t i = 0; i < rows; ++i) {
       win.PumpEvents();
       if (st.StopFlag) return;
-      if (RowMatches(st, i, window, r, src_path)) {
+      if (RowMatches(st, i, window, r, src_path) && NameFits(st.Markup[i], page, p)) {
         match = i;
         break;
       }
@@ -127,8 +160,10 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
       p += static_cast<size_t>(st.Markup[match].len_src);
     } else {
       for (size_t v = 0; v < 3; ++v)
-        if (ticked[v] && out[v])
-          out[v]->push_back(static_cast<char>(v == 1 ? Win1251ToKoi8r(window[0]) : window[0]));
+        if (ticked[v] && out[v]) {
+          if (v == 1) *out[v] += Win1251ToKoi8r(window[0]);
+          else out[v]->push_back(static_cast<char>(window[0]));
+        }
       p += 1;
     }
   }
