@@ -47,6 +47,7 @@ void ApplyOverrides(const ls::batch::Options& o, ls::Window& win) {
     win.SetTicked(ls::Variant::Koi8, v.find('k') != std::string::npos);
     win.SetTicked(ls::Variant::Mac, v.find('m') != std::string::npos);
   }
+  if (o.web_names) win.SetWebNames(*o.web_names);
   if (o.ext) {
     ls::BytesList lines;
     size_t start = 0;

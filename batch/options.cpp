@@ -20,6 +20,10 @@ const char kUsage[] =
     "  --seq FILE        command sequence file that calls the translator\n"
     "  --variants LIST   variants to write: any of t, k, m, or 'none'\n"
     "  --ext LIST        hypertext extensions, comma-separated (htm,html)\n"
+    "  --web-names       keep the source's spelling of names and spell every\n"
+    "                    link as the names are on disk (for a web server)\n"
+    "  --no-web-names    names as on Windows (the default): created folders\n"
+    "                    upper case, files lower case\n"
     "  --clean           empty an existing destination folder first\n"
     "  --pace            keep the desktop program's pauses between steps (a\n"
     "                    sequence's blank line always pauses its second)\n"
@@ -60,6 +64,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     kSeq,
     kVariants,
     kExt,
+    kWebNames,
+    kNoWebNames,
     kClean,
     kPace,
     kQuiet,
@@ -73,6 +79,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
                                  {"seq", required_argument, nullptr, kSeq},
                                  {"variants", required_argument, nullptr, kVariants},
                                  {"ext", required_argument, nullptr, kExt},
+                                 {"web-names", no_argument, nullptr, kWebNames},
+                                 {"no-web-names", no_argument, nullptr, kNoWebNames},
                                  {"clean", no_argument, nullptr, kClean},
                                  {"pace", no_argument, nullptr, kPace},
                                  {"quiet", no_argument, nullptr, kQuiet},
@@ -106,6 +114,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
         }
         o.variants = optarg;
         break;
+      case kWebNames: o.web_names = true; break;
+      case kNoWebNames: o.web_names = false; break;
       case kClean: o.clean = true; break;
       case kPace: o.pace = true; break;
       case kQuiet: o.quiet = true; break;

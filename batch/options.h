@@ -10,6 +10,7 @@ namespace ls::batch {
 struct Options {
   std::optional<Bytes> ini, source, dest, start, seq, ext;
   std::optional<std::string> variants;  // letters t, k, m, or "none"
+  std::optional<bool> web_names;
   bool clean = false, pace = false, quiet = false;
   bool help = false, version = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/text_lines.h"
 #include "run/cleanup.h"
 #include "run/copy_pass.h"
+#include "run/link_pass.h"
 #include "run/replace_pass.h"
 #include "run/walk.h"
 #include "state/edit_handlers.h"
@@ -172,6 +173,15 @@ void TranslateStage(RunState& st, Window& win) {
   st.Fs.WriteFile(st.DestDir + "trans.txt", JoinList(st.TransList), st.DestDir);
 }
 
+// With web names, after the variants: every written page's links spelled as
+// the names are on disk, counted and the broken ones listed.
+void LinkStage(RunState& st, Window& win) {
+  win.SetStageLine(Bytes("Проверка ссылок на страницы и файлы сайта... ESC-прервать"_w));
+  BytesList broken;
+  const LinkCounts counts = RunLinkPass(st, win, broken);
+  if (!st.StopFlag) ReportLinks(st, win, counts, broken);
+}
+
 // However the run ended: the controls released, the log aqua again, no
 // stop request left over.
 void EndOfRun(RunState& st, Window& win) {
@@ -186,6 +196,8 @@ RunOutcome RunStages(RunState& st, Window& win) {
   win.SetStageLine(Bytes("1 этап. Копирование всех файлов в выбранный каталог... ESC-прервать"_w));
   st.Markup.Clear();
   st.TransList.clear();
+  st.WebNames = win.WebNames();
+  st.WrittenPages.clear();
   st.HtmCount = 0;
   st.TargetTotal = 0;
   if (st.StopFlag) return RunOutcome::Stopped;
@@ -220,6 +232,7 @@ RunOutcome RunStages(RunState& st, Window& win) {
   win.AppendLog(Bytes("=== с соответствующей заменой строк внутри них ==="_w));
   win.AppendLog("  ");
   RunReplaceStage(st, win, pass.extensions);
+  if (st.WebNames && !st.StopFlag) LinkStage(st, win);
   st.Fs.WriteFile(st.DestDir + "LogFile.txt", win.LogText(), st.DestDir);
   if (st.StopFlag) return RunOutcome::Stopped;
 

@@ -4,6 +4,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "run/koi8r.h"
 #include "run/targets.h"
 #include "state/failure_log.h"
 #include "state/paths.h"
@@ -12,9 +13,11 @@ namespace ls {
 namespace {
 
 void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
-  if (!pass.names.insert(name).second) return;  // the name has its row
-  if (!st.Markup.Add(name, InsertSuffix(name, st.AddT), InsertSuffix(name, st.AddK),
-                     InsertSuffix(name, st.AddM), RowKind::FileName))
+  if (!pass.names.insert(cp1251::Upper(name)).second) return;  // the name has its row
+  Bytes koi = InsertSuffix(name, st.AddK);
+  if (st.WebNames) koi = EncodeKoi8r(koi);
+  if (!st.Markup.Add(name, InsertSuffix(name, st.AddT), std::move(koi), InsertSuffix(name, st.AddM),
+                     RowKind::FileName))
     ++pass.overflow;
 }
 
@@ -33,7 +36,8 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
   if (e.IsDot() || e.Kind() == EntryKind::kFolder) return;  // folders are walked, not copied
   const Bytes& path = e.path;
   if (!IsReadable(e.Kind())) return LogFailure(st, win, Cat(path, NotCopied(e.Kind())));
-  const Bytes target = MapToDest(st, path);
+  // With web names the destination keeps the names as listed.
+  const Bytes target = MapToDest(st, st.WebNames ? e.disk_path : path);
   if (!MakeTargetFolder(st, win, Bytes(FolderOf(target)))) return;
   win.SetCurrentActionLine(
       Cat("Файл "_w, cp1251::Upper(path), " копируется в файл "_w, cp1251::Upper(target)));
@@ -43,9 +47,10 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
   if (in.refusal != Refusal::kNone)  // it changed since it was listed
     return LogFailure(st, win, Cat(path, NotCopied(EntryKind::kSpecial)));
   if (!in) throw PlatformError::CannotOpen(path, in.error);
-  const Bytes dst = cp1251::Lower(target);
+  const Bytes dst = st.WebNames ? target : cp1251::Lower(target);
   WriteResult out = st.Fs.Create(dst, st.DestDir, &in.id);
-  if (out.refusal != Refusal::kNone) {
+  const bool copied = out.refusal == Refusal::kNone;
+  if (!copied) {
     LogRefusal(st, win, target, out);
     // Stage 2 still writes the page's variants, unless its folder is refused.
     if (InRefusedFolder(st, target)) return;
@@ -58,6 +63,7 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
   }
   if (!IsHypertextPath(path, pass.extensions)) return;
   ++st.HtmCount;
+  if (st.WebNames && copied) st.WrittenPages.push_back({dst, false});
   AddNameRow(st, pass, Bytes(FileNameOf(target)));
 }
 

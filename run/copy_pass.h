@@ -12,12 +12,15 @@ namespace ls {
 
 struct CopyPassState {
   BytesList extensions;             // the extension list, read once per pass
-  std::unordered_set<Bytes> names;  // upper-case names met so far
+  std::unordered_set<Bytes> names;  // names met so far, upper-cased
   // Distinct names that found no room in the table: counted, never stored.
   size_t overflow = 0;
 };
 
-// The stage-1 visitor: copies one file of the source tree.
+// The stage-1 visitor: copies one file of the source tree. With web names
+// the copy and its row keep the on-disk spelling (the row's KOI8-R name in
+// KOI8-R, as the KOI8-R variant spells its links); without, created folders
+// are upper case and files lower case.
 void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e);
 
 }  // namespace ls

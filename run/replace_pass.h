@@ -14,7 +14,10 @@ struct ReplacePassState {
 
 // Hands one hypertext page to the markup engine with its three target
 // paths and appends its translation variant's path to TransList; passes
-// over folders, "." and ".." and other files.
+// over folders, "." and ".." and other files. Without web names the targets
+// are lower case and TransList gets the path as walked; with web names both
+// are the on-disk name with the suffix, and the ticked variants go to
+// WrittenPages.
 void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e);
 
 // Walks SourceDir with ReplacePass; fills TransList and TargetDone.

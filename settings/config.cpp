@@ -56,6 +56,7 @@ void ReadConfig(RunState& st, Window& win) {
   ReadExtensions(ini, win);
   st.StartPage = ini.ReadString(kRegims, "StartHTM", st.SourceDir + "start.htm");
   st.StartPage = LoadEdit(win, Edit::StartPage, st.StartPage);
+  win.SetWebNames(ini.ReadBool(kRegims, "WebNames", false));
   for (const Tick& t : kTicks) win.SetTicked(t.variant, ini.ReadBool(kTargets, t.key, true));
   st.AddT = ini.ReadString(kTargets, "Add_t", "_t");
   st.AddK = ini.ReadString(kTargets, "Add_k", "_k");
@@ -72,6 +73,7 @@ void WriteConfig(RunState& st, Window& win) {
   ini.WriteString(kRegims, "Dest", win.EditText(Edit::Dest));
   WriteExtensions(ini, win);
   ini.WriteString(kRegims, "StartHTM", win.EditText(Edit::StartPage));
+  ini.WriteBool(kRegims, "WebNames", win.WebNames());
   for (const Tick& t : kTicks) ini.WriteBool(kTargets, t.key, win.Ticked(t.variant));
   ini.WriteString(kTargets, "Add_t", st.AddT);
   ini.WriteString(kTargets, "Add_k", st.AddK);

@@ -29,6 +29,8 @@ class MemoryWindow : public Window {
   void SetEditText(Edit e, const Bytes& text) override;
   bool Ticked(Variant v) const override { return ticks_[static_cast<int>(v)]; }
   void SetTicked(Variant v, bool on) override { ticks_[static_cast<int>(v)] = on; }
+  bool WebNames() const override { return web_names_; }
+  void SetWebNames(bool on) override { web_names_ = on; }
   void SetControlsLocked(bool locked) override { locked_ = locked; }
   Bytes ExtensionListText() const override { return hyp_; }
   void SetExtensionListText(const Bytes& text) override { hyp_ = text; }
@@ -64,6 +66,7 @@ class MemoryWindow : public Window {
   Bytes action_, down_;
   std::array<Bytes, 4> edits_;
   std::array<bool, 3> ticks_{true, true, true};
+  bool web_names_ = false;
   bool locked_ = false;
   Bytes hyp_ = "htm";
   std::map<int, std::array<Bytes, 5>> grid_;

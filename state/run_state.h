@@ -13,6 +13,12 @@ namespace ls {
 
 constexpr int kUserRows = 30;  // data rows of the replacement table
 
+// A page a run wrote (a copy or a variant), for the link pass.
+struct WrittenPage {
+  Bytes path;
+  bool koi8r = false;  // the KOI8-R variant; every other page is Windows-1251
+};
+
 struct RunState {
   Bytes SourceDir;  // lower case, trailing separator, or empty
   Bytes DestDir;    // lower case, trailing separator, or empty
@@ -39,6 +45,12 @@ struct RunState {
   // Destination folders this run may not write into, upper-cased: a link or
   // an ambiguous name stands there (see run/targets.h).
   BytesList RefusedFolders;
+
+  // Web names: the destination spelled as the source is on disk, and the
+  // written pages' links checked against it. Taken from the window when a
+  // run starts.
+  bool WebNames = false;
+  std::vector<WrittenPage> WrittenPages;  // filled only with web names
 
   // Not settings: where the program keeps its own files, and the file
   // system with its cache of folder listings.

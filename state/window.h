@@ -43,6 +43,10 @@ class Window {
   virtual void SetEditText(Edit e, const Bytes& text) = 0;
   virtual bool Ticked(Variant v) const = 0;
   virtual void SetTicked(Variant v, bool on) = 0;
+  // Web names: the destination spelled as the source is on disk, and the
+  // written pages' links checked and spelled likewise.
+  virtual bool WebNames() const = 0;
+  virtual void SetWebNames(bool on) = 0;
   // Read-only edits and disabled buttons and check boxes while a run goes.
   virtual void SetControlsLocked(bool locked) = 0;
 

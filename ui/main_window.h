@@ -58,6 +58,8 @@ class MainWindow : public QWidget, public Window {
   void SetEditText(Edit e, const Bytes& text) override;
   bool Ticked(Variant v) const override;
   void SetTicked(Variant v, bool on) override;
+  bool WebNames() const override;
+  void SetWebNames(bool on) override;
   void SetControlsLocked(bool locked) override;
   Bytes ExtensionListText() const override;
   void SetExtensionListText(const Bytes& text) override;
@@ -80,6 +82,7 @@ class MainWindow : public QWidget, public Window {
   QPushButton* SequenceButton;
   QPushButton* CreateButton;
   QPushButton* HelpButton;
+  QCheckBox* WebNamesCheck;
   QPushButton* ExitButton;
   QPlainTextEdit* LogView;
   // Controls that take no focus.

@@ -57,11 +57,11 @@ void MainWindow::BuildControls() {
   BuildEdits();
   BuildButtons();
   BuildProgress();
-  QWidget* order[] = {SourceEdit,       SourceFolderButton, DestEdit,        DestFolderButton,
-                      ExtensionsButton, ReplacementsButton, TranslateCheck,  Koi8Check,
-                      MacCheck,         StartPageEdit,      StartPageButton, SequenceEdit,
-                      SequenceButton,   CreateButton,       HelpButton,      ExitButton,
-                      LogView};
+  QWidget* order[] = {
+      SourceEdit,         SourceFolderButton, DestEdit,       DestFolderButton, ExtensionsButton,
+      ReplacementsButton, TranslateCheck,     Koi8Check,      MacCheck,         StartPageEdit,
+      StartPageButton,    SequenceEdit,       SequenceButton, CreateButton,     HelpButton,
+      WebNamesCheck,      ExitButton,         LogView};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   MacCheck->setEnabled(false);  // until the first run ends
   FixAndCentre(this, 578, 427);
@@ -114,6 +114,11 @@ void MainWindow::BuildButtons() {
       Button(this, "&Создать"_w, "Начать процедуру"_w, {466, 20, 96, 24}, QStyle::SP_MediaPlay);
   HelpButton = Button(this, "&Помощь"_w, "Помощь по функционированию системы"_w, {466, 57, 96, 24},
                       QStyle::SP_DialogHelpButton);
+  WebNamesCheck = Check(this, "&Web-имена"_w,
+                        "Имена каталогов и файлов как в исходном сайте, ссылки \r\n"
+                        "исправлены по именам на диске: сайт работает на веб-сервере"_w,
+                        {468, 100, 96, 18});
+  WebNamesCheck->setChecked(false);
   ExitButton = Button(this, "&Выход"_w, "Конец работы и выход в WINDOWS"_w, {466, 138, 96, 24},
                       QStyle::SP_DialogCloseButton);
 }

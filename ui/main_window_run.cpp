@@ -105,6 +105,8 @@ void MainWindow::SetEditText(Edit e, const Bytes& text) {
 
 bool MainWindow::Ticked(Variant v) const { return CheckOf(v)->isChecked(); }
 void MainWindow::SetTicked(Variant v, bool on) { CheckOf(v)->setChecked(on); }
+bool MainWindow::WebNames() const { return WebNamesCheck->isChecked(); }
+void MainWindow::SetWebNames(bool on) { WebNamesCheck->setChecked(on); }
 
 void MainWindow::SetControlsLocked(bool locked) {
   SourceEdit->setReadOnly(locked);
@@ -114,7 +116,7 @@ void MainWindow::SetControlsLocked(bool locked) {
   SequenceEdit->setReadOnly(locked);
   for (QWidget* w : std::initializer_list<QWidget*>{
            SequenceButton, CreateButton, SourceFolderButton, DestFolderButton, ExtensionsButton,
-           ReplacementsButton, TranslateCheck, Koi8Check, MacCheck})
+           ReplacementsButton, TranslateCheck, Koi8Check, MacCheck, WebNamesCheck})
     w->setEnabled(!locked);
 }
 

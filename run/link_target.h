@@ -1,0 +1,62 @@
+#pragma once
+// Where one link of a written page leads in the destination, and the link
+// spelled as the names are on disk. A server maps a URL to a name exactly,
+// so a link that finds its file only when letter case is ignored is broken
+// there; this finds the exact spelling and writes it in the link's own
+// form: raw bytes in the page's encoding, percent-escapes (UTF-8) or
+// character references, each as the link had it.
+#include <optional>
+#include <unordered_map>
+
+#include "platform/bytes.h"
+#include "platform/fs.h"
+
+namespace ls {
+
+enum class PageEncoding { Win1251, Koi8r };
+
+enum class LinkFate {
+  NotLocal,   // another site, a scheme, the page itself ("#top", "?q", "")
+  Exact,      // resolves as written
+  Rewritten,  // resolves only when letter case is ignored: spelled anew
+  Nowhere,    // no entry, or several that differ only in letter case
+};
+
+// The destination's folder listings, each read once per link pass.
+class DestinationNames {
+ public:
+  explicit DestinationNames(FileSystem& fs) : fs_(fs) {}
+
+  struct Entry {
+    Bytes name;  // as on disk
+    bool folder = false;
+  };
+  // The entry of `folder` (a program path ending in '/') called `name`, or
+  // else the one entry whose name equals it ignoring letter case; nothing
+  // when there is none or more than one (a guess could pick the wrong
+  // file). Links to folders count as no entry.
+  std::optional<Entry> Find(const Bytes& folder, const Bytes& name);
+
+ private:
+  struct Listing {
+    std::unordered_map<Bytes, Entry> exact;
+    std::unordered_map<Bytes, std::vector<Entry>> folded;
+  };
+  FileSystem& fs_;
+  std::unordered_map<Bytes, Listing> folders_;
+};
+
+struct LinkOutcome {
+  LinkFate fate = LinkFate::NotLocal;
+  Bytes text;  // Rewritten: the link as it is to be written
+  Bytes path;  // Exact, Rewritten: the program path it leads to ('/' kept at the end)
+};
+
+// The link `value` (an attribute's bytes as the page holds them) of a page
+// in `encoding`, taken relative to `folder` (a program path in the
+// destination ending in '/'); a path starting with '/' starts from `root`,
+// the destination, and ".." stops there as a server's root does.
+LinkOutcome ResolveLink(DestinationNames& names, BytesView value, PageEncoding encoding,
+                        const Bytes& root, const Bytes& folder);
+
+}  // namespace ls
