@@ -187,7 +187,11 @@ LinkOutcome ResolveLink(DestinationNames& names, BytesView value, PageEncoding e
   while (e > b && IsSpace(value[e - 1])) --e;
   const BytesView v = value.substr(b, e - b);
   if (v.empty() || v[0] == '#' || v[0] == '?' || NamesAnotherPlace(v)) return {};
-  const BytesView path = v.substr(0, std::min(v.find_first_of("?#"), v.size()));
+  size_t path_end = 0;  // the query or the fragment starts; "&#" opens a reference
+  while (path_end < v.size() && v[path_end] != '?' &&
+         !(v[path_end] == '#' && (path_end == 0 || v[path_end - 1] != '&')))
+    ++path_end;
+  const BytesView path = v.substr(0, path_end);
 
   Bytes dir = IsSeparator(path[0]) ? root : folder;
   Bytes spelled, name, last;

@@ -118,6 +118,25 @@ TEST(Batch, OptionsPickVariantsAndExtensions) {
   EXPECT_FALSE(b.t.Exists("dst/trans.txt"));  // no translation variant, no stage 3
 }
 
+TEST(Batch, WebNamesFromTheOptionOrTheSettingsFile) {
+  BatchRun b;
+  const auto on = RunChild(b.Args({"--web-names", "--variants", "k"}));
+  EXPECT_EQ(on.exit_code, 0) << on.err;
+  EXPECT_TRUE(b.t.Exists("dst/Docs/Page.htm"));
+  EXPECT_EQ(b.t.Read("dst/start_k.htm"), "<a href=\"Docs/Page_k.htm\">x</a>");
+  EXPECT_EQ(b.t.Read("dst/start.htm"), "<a href=\"Docs/Page.htm\">x</a>");
+  EXPECT_EQ(b.t.Read("dst/links.txt"), "");
+
+  b.t.Write("on.ini", "[Regims]\r\nWebNames=1\r\n");
+  auto args = b.Args({"--no-web-names", "--variants", "k", "--clean"});
+  args[2] = b.t.Path().string() + "/on.ini";
+  const auto off = RunChild(args);
+  EXPECT_EQ(off.exit_code, 0) << off.err;
+  EXPECT_TRUE(b.t.Exists("dst/DOCS/page.htm"));
+  EXPECT_EQ(b.t.Read("dst/start_k.htm"), "<a href=\"docs/PAGE_k.HTM\">x</a>");
+  EXPECT_FALSE(b.t.Exists("dst/links.txt"));
+}
+
 TEST(Batch, CtrlCStopsTheRunAsEscDoes) {
   BatchRun b;
   for (int i = 0; i < 50; ++i) b.t.Write("src/f" + std::to_string(i) + ".txt", "");

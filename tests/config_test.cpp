@@ -82,7 +82,7 @@ TEST(Config, FileWrittenFromNothingHoldsEveryKeyButPriorityInOrder) {
   WriteConfig(s.st, s.win);
   EXPECT_EQ(s.Content(),
             "[Regims]\r\nSource=/home/anna/site/\r\nDest=/home/anna/site-variants/\r\n"
-            "HypCount=1\r\nHyp_1=htm\r\nStartHTM=/home/anna/site/start.htm\r\n"
+            "HypCount=1\r\nHyp_1=htm\r\nStartHTM=/home/anna/site/start.htm\r\nWebNames=0\r\n"
             "[Targets]\r\nTranslate=1\r\nKOI8=1\r\nMac=1\r\nAdd_t=_t\r\nAdd_k=_k\r\nAdd_m=_m\r\n"
             "TranslateSeq=seq_00.seq\r\n"
             "[UserReplace]\r\nRepCount=1\r\nSrc_1=a\r\nDstTrn_1=b\r\nDstKoi_1=c\r\nDstMac_1=d\r\n");
@@ -97,6 +97,7 @@ TEST(Config, SavedSettingsLoadBack) {
   a.win.SetEditText(Edit::StartPage, W("D:/Сайт/Index.htm"));
   a.win.SetTicked(Variant::Translate, false);
   a.win.SetTicked(Variant::Mac, false);
+  a.win.SetWebNames(true);
   a.st.AddT = "_en";
   a.win.SetEditText(Edit::Seq, "/opt/tr/run.seq");
   a.st.RepCount = 3;
@@ -114,6 +115,7 @@ TEST(Config, SavedSettingsLoadBack) {
   EXPECT_FALSE(b.win.Ticked(Variant::Translate));
   EXPECT_TRUE(b.win.Ticked(Variant::Koi8));
   EXPECT_FALSE(b.win.Ticked(Variant::Mac));
+  EXPECT_TRUE(b.win.WebNames());
   EXPECT_EQ(b.st.AddT + b.st.AddK, "_en_k");
   EXPECT_EQ(b.st.SeqName, "/opt/tr/run.seq");
   EXPECT_EQ(b.st.RepCount, 3);

@@ -1,0 +1,108 @@
+// The link pass: byte for byte on a table of pages, the counts and the list
+// of links that lead nowhere.
+#include <gtest/gtest.h>
+
+#include "run/koi8r.h"
+#include "run/link_pass.h"
+#include "support/run_fixture.h"
+
+namespace ls {
+namespace {
+
+using test::U;
+using test::W;
+
+Bytes K(std::string_view utf8) { return EncodeKoi8r(W(utf8)); }
+
+struct LinkPass : test::RunFixture {
+  LinkPass() {
+    for (const char* file : {"dst/Docs/Page.htm", "dst/Docs/Index.htm", "dst/Статьи/Обзор.htm",
+                             "dst/images/Logo.GIF", "dst/Dup.htm", "dst/dup.htm"})
+      tree.Write(file, "");
+  }
+};
+
+TEST(LinkPass, SpellsLinksAsTheNamesAreOnDiskAndChangesNothingElse) {
+  struct Case {
+    const char* name;
+    Bytes page, expected;
+    bool koi8r = false;
+    uint64_t exact = 0, rewritten = 0, nowhere = 0;
+  };
+  const Case cases[] = {
+      {"quoted", "<a href=\"docs/page.htm\">x</a>", "<a href=\"Docs/Page.htm\">x</a>", false, 0, 1},
+      {"single-quoted and unquoted, upper-case tags and attributes",
+       "<IMG SRC='IMAGES/logo.gif'><A Href=DOCS/INDEX.HTM>x</A>",
+       "<IMG SRC='images/Logo.GIF'><A Href=Docs/Index.htm>x</A>", false, 0, 2},
+      {"query and fragment kept", "<a href=\"docs/page.htm?a=B&amp;c=D#Top\">",
+       "<a href=\"Docs/Page.htm?a=B&amp;c=D#Top\">", false, 0, 1},
+      {"character references in their own form", "<a href=\"d&#111;cs/p&#x41;ge.htm\">",
+       "<a href=\"D&#111;cs/P&#97;ge.htm\">", false, 0, 1},
+      {"percent-escapes in their own form",
+       "<a href=\"%d1%81%d1%82%d0%b0%d1%82%d1%8c%d0%b8/%D0%9E%D0%B1%D0%B7%D0%BE%D1%80.htm\">",
+       "<a href=\"%d0%a1%d1%82%d0%b0%d1%82%d1%8c%d0%b8/%D0%9E%D0%B1%D0%B7%D0%BE%D1%80.htm\">",
+       false, 0, 1},
+      {"a base and a link from it", "<base href=\"docs/\"><a href=\"page.htm\">",
+       "<base href=\"Docs/\"><a href=\"Page.htm\">", false, 0, 2},
+      {"from the root, and ..", "<a href=\"/DOCS/page.htm\"><a href=\"docs/../dup.htm\">",
+       "<a href=\"/Docs/Page.htm\"><a href=\"Docs/../dup.htm\">", false, 0, 2},
+      {"a refresh", "<meta http-equiv=\"Refresh\" content=\"0; URL=docs/page.htm\">",
+       "<meta http-equiv=\"Refresh\" content=\"0; URL=Docs/Page.htm\">", false, 0, 1},
+      {"a KOI8-R page into a Cyrillic folder",
+       "<a href=\"" + K("статьи/обзор.htm") + "\">" + K("Обзор «1»") + "</a>",
+       "<a href=\"" + K("Статьи/Обзор.htm") + "\">" + K("Обзор «1»") + "</a>", true, 0, 1},
+      {"other sites and the page itself",
+       "<a href=\"http://x.ru/DOCS/PAGE.HTM\"><a href=//x.ru/d><a href=\"mailto:a@b\">"
+       "<a href=\"#top\"><a href=\"\">",
+       "<a href=\"http://x.ru/DOCS/PAGE.HTM\"><a href=//x.ru/d><a href=\"mailto:a@b\">"
+       "<a href=\"#top\"><a href=\"\">"},
+      {"comments and scripts are no links",
+       "<!-- <a href=\"docs/page.htm\"> --><script>s='<a href=\"docs/page.htm\">'</script>",
+       "<!-- <a href=\"docs/page.htm\"> --><script>s='<a href=\"docs/page.htm\">'</script>"},
+      {"broken, and a name that two entries share ignoring case",
+       "<a href=\"docs/missing.htm\"><a href=\"DUP.HTM\"><a href=\"Docs/Page.htm/x\">",
+       "<a href=\"docs/missing.htm\"><a href=\"DUP.HTM\"><a href=\"Docs/Page.htm/x\">", false, 0, 0,
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkPass f;
+    const std::string rel = c.koi8r ? "dst/page_k.htm" : "dst/page.htm";
+    f.tree.Write(rel, c.page);
+    f.st.WrittenPages = {{f.tree.Root() + rel, c.koi8r}};
+    BytesList broken;
+    const LinkCounts n = RunLinkPass(f.st, f.win, broken);
+    EXPECT_EQ(f.tree.Read(rel), c.expected);
+    EXPECT_EQ(n.exact, c.exact);
+    EXPECT_EQ(n.rewritten, c.rewritten);
+    EXPECT_EQ(n.nowhere, c.nowhere);
+    EXPECT_EQ(broken.size(), c.nowhere);
+  }
+}
+
+TEST(LinkPass, ReportsTheCountsAndListsTheBrokenLinks) {
+  LinkPass f;
+  f.tree.Write("dst/a.htm",
+               "<a href=\"Docs/Page.htm\"><a href=\"docs/page.htm\"><a href=nope.htm>");
+  f.tree.Write("dst/b_k.htm", "<a href=\"" + K("нет.htm") + "\">");
+  f.st.WrittenPages = {{f.tree.Root() + "dst/a.htm", false},
+                       {f.tree.Root() + "dst/b_k.htm", true},
+                       {f.tree.Root() + "dst/gone.htm", false}};
+  BytesList broken;
+  const LinkCounts n = RunLinkPass(f.st, f.win, broken);
+  ReportLinks(f.st, f.win, n, broken);
+  const std::vector<std::string> log = f.Log();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[0], f.tree.Path().string() +
+                        "/dst/gone.htm -> не удаётся прочитать файл, "
+                        "ссылки не проверены");
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+            (std::vector<std::string>{"Ссылок, ведущих точно на файл: 1",
+                                      "Ссылок, исправленных по написанию имён на диске: 1",
+                                      "Ссылок, не ведущих ни на один файл: 2 (links.txt)"}));
+  EXPECT_EQ(U(f.tree.Read("dst/links.txt")), U(f.tree.Root()) + "dst/a.htm -> nope.htm\r\n" +
+                                                 U(f.tree.Root()) + "dst/b_k.htm -> нет.htm\r\n");
+}
+
+}  // namespace
+}  // namespace ls
