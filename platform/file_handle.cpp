@@ -1,5 +1,7 @@
 #include "platform/file_handle.h"
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 #include <cerrno>
 
@@ -44,6 +46,12 @@ ssize_t FileHandle::ReadFull(void* buf, size_t n) {
     done += static_cast<size_t>(got);
   }
   return static_cast<ssize_t>(done);
+}
+
+std::optional<size_t> FileHandle::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  return static_cast<size_t>(st.st_size);
 }
 
 std::optional<std::string> FileHandle::ReadToEnd(size_t limit) {

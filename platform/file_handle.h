@@ -28,6 +28,8 @@ class FileHandle {
 
   // Reads up to n bytes, retrying interrupted calls; -1 on error, 0 at the end.
   ssize_t Read(void* buf, size_t n);
+  // The size of the open file; nothing when it cannot be told.
+  std::optional<size_t> Size() const;
   // Reads until n bytes or the end; the count read, or -1 on error.
   ssize_t ReadFull(void* buf, size_t n);
   // Everything from here to the end; nothing on a read error (errno tells

@@ -40,7 +40,8 @@ struct Form {
 
 struct Tables {
   std::array<Form, 256> forms;
-  std::array<unsigned char, 256> back{};  // KOI8-R byte -> Windows-1251 byte
+  std::array<unsigned char, 256> single{};  // the one byte, or 0 for a reference
+  std::array<unsigned char, 256> back{};    // KOI8-R byte -> Windows-1251 byte
 };
 
 Tables Build() {
@@ -58,6 +59,7 @@ Tables Build() {
       const unsigned char koi = kKoi[hit - kWin];
       f.len = 1;
       f.bytes[0] = koi;
+      t.single[c] = koi;
       t.back[koi] = static_cast<unsigned char>(c);
       continue;
     }
@@ -83,7 +85,7 @@ BytesView Win1251ToKoi8r(unsigned char c) {
 }
 
 size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out) {
-  const std::array<Form, 256>& forms = Get().forms;
+  const Tables& t = Get();
   unsigned char* o = out;
   size_t k = 0;
   while (k < n) {
@@ -98,10 +100,13 @@ size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out) {
         continue;
       }
     }
-    const Form& f = forms[in[k++]];
-    if (f.len == 1) {
-      *o++ = f.bytes[0];
+    const unsigned char c = in[k++];
+    if (c < 0x80) {
+      *o++ = c;
+    } else if (const unsigned char single = t.single[c]) {
+      *o++ = single;
     } else {
+      const Form& f = t.forms[c];
       std::memcpy(o, f.bytes, kKoi8rMaxBytes);  // the form's tail is zeros, overwritten next
       o += f.len;
     }

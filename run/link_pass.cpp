@@ -1,6 +1,8 @@
 #include "run/link_pass.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
@@ -32,37 +34,51 @@ class PageLinks {
       : st_(st), win_(win), names_(names), counts_(counts), broken_(broken) {}
 
   void Check(const WrittenPage& page) {
-    FileHandle f = st_.Fs.OpenRead(page.path);
-    std::optional<Bytes> data = f ? f.ReadToEnd() : std::nullopt;
-    if (!data) {
+    const std::optional<BytesView> read = Read(page.path);
+    if (!read) {
       win_.AppendLog(Cat(page.path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
       return;
     }
+    const BytesView data = *read;
     enc_ = page.koi8r ? PageEncoding::Koi8r : PageEncoding::Win1251;
     path_ = &page.path;
-    const std::vector<PageLink> links = FindPageLinks(*data);
-    const Bytes folder = StartFolder(*data, links);
+    const std::vector<PageLink> links = FindPageLinks(data);
+    const Bytes folder = StartFolder(data, links);
     Bytes out;
     size_t copied = 0;
     bool changed = false;
     for (const PageLink& link : links) {
-      const BytesView value = BytesView(*data).substr(link.at, link.len);
-      const LinkOutcome o = link.base ? ResolveLink(names_, value, enc_, st_.DestDir, page_folder_)
-                                      : Resolve(value, folder);
+      const BytesView value = data.substr(link.at, link.len);
+      const LinkOutcome o = link.base ? Lookup(value, page_folder_) : Resolve(value, folder);
       if (Count(o, value) != LinkFate::Rewritten) continue;
-      out.append(*data, copied, link.at - copied);
+      out.append(data.substr(copied, link.at - copied));
       out += o.text;
       copied = link.at + link.len;
       changed = true;
     }
     if (!changed) return;
-    out.append(*data, copied);
+    out.append(data.substr(copied));
     FileHandle w = st_.Fs.Create(page.path);
     if (!w || !w.WriteAll(out) || !w.Close())
       win_.AppendLog(Cat(page.path, " -> ошибка записи, файл записан не полностью"_w));
   }
 
  private:
+  // The whole page, into a buffer that every page reuses: a fresh buffer
+  // per page would cost the system more than reading it.
+  std::optional<BytesView> Read(const Bytes& path) {
+    FileHandle f = st_.Fs.OpenRead(path);
+    const std::optional<size_t> size = f ? f.Size() : std::nullopt;
+    if (!size) return std::nullopt;
+    if (*size > capacity_) {
+      buffer_.reset(new char[*size]);
+      capacity_ = *size;
+    }
+    const ssize_t got = f.ReadFull(buffer_.get(), *size);
+    if (got < 0) return std::nullopt;
+    return BytesView(buffer_.get(), static_cast<size_t>(got));
+  }
+
   // The folder the page's relative links start from: its own, or its
   // <base href>'s. Empty when the base names another site (no link is
   // local then) or leads nowhere (every link does too).
@@ -71,8 +87,7 @@ class PageLinks {
     base_ = BaseState::None;
     for (const PageLink& link : links) {
       if (!link.base) continue;
-      const LinkOutcome o =
-          ResolveLink(names_, data.substr(link.at, link.len), enc_, st_.DestDir, page_folder_);
+      const LinkOutcome o = Lookup(data.substr(link.at, link.len), page_folder_);
       if (o.fate == LinkFate::NotLocal) base_ = BaseState::OtherSite;
       else if (o.fate == LinkFate::Nowhere) base_ = BaseState::Broken;
       else return Bytes(FolderOf(o.path));
@@ -80,10 +95,21 @@ class PageLinks {
     return page_folder_;
   }
 
+  // ResolveLink, remembered: a site's pages repeat their links.
+  const LinkOutcome& Lookup(BytesView value, const Bytes& folder) {
+    key_.assign(folder);
+    key_ += enc_ == PageEncoding::Koi8r ? '\1' : '\0';
+    key_ += value;
+    auto it = known_.find(key_);
+    if (it == known_.end())
+      it = known_.emplace(key_, ResolveLink(names_, value, enc_, st_.DestDir, folder)).first;
+    return it->second;
+  }
+
   LinkOutcome Resolve(BytesView value, const Bytes& folder) {
-    if (base_ == BaseState::None) return ResolveLink(names_, value, enc_, st_.DestDir, folder);
+    if (base_ == BaseState::None) return Lookup(value, folder);
     // Against a base that is not there: only a link to another site stays one.
-    LinkOutcome o = ResolveLink(names_, value, enc_, st_.DestDir, page_folder_);
+    LinkOutcome o = Lookup(value, page_folder_);
     if (o.fate == LinkFate::NotLocal) return o;
     return {base_ == BaseState::OtherSite ? LinkFate::NotLocal : LinkFate::Nowhere, {}, {}};
   }
@@ -112,6 +138,10 @@ class PageLinks {
   const Bytes* path_ = nullptr;
   Bytes page_folder_;
   BaseState base_ = BaseState::None;
+  std::unordered_map<Bytes, LinkOutcome> known_;
+  Bytes key_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
 };
 
 }  // namespace
