@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-need_packages "${BUILD_PACKAGES[@]}"
+need_packages "${BUILD_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
 
 # The code's style (.clang-format) first: a file out of it fails the run.

@@ -23,3 +23,5 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark
 # Building the Debian package (dpkg-shlibdeps; file finds the programs) and
 # checking the installed files.
 PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils)
+# The browser test of the sample site (tests/browser/).
+BROWSER_PACKAGES=(chromium chromium-driver python3-selenium)
