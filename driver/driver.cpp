@@ -198,6 +198,7 @@ RunOutcome RunStages(RunState& st, Window& win) {
   st.TransList.clear();
   st.WebNames = win.WebNames();
   st.WrittenPages.clear();
+  st.UncopiedPages.clear();
   st.HtmCount = 0;
   st.TargetTotal = 0;
   if (st.StopFlag) return RunOutcome::Stopped;

@@ -52,6 +52,7 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
   const bool copied = out.refusal == Refusal::kNone;
   if (!copied) {
     LogRefusal(st, win, target, out);
+    if (st.WebNames) st.UncopiedPages.insert(dst);  // the link pass leaves it alone
     // Stage 2 still writes the page's variants, unless its folder is refused.
     if (InRefusedFolder(st, target)) return;
   } else if (!out.file) {
@@ -63,7 +64,6 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
   }
   if (!IsHypertextPath(path, pass.extensions)) return;
   ++st.HtmCount;
-  if (st.WebNames && copied) st.WrittenPages.push_back({dst, false});
   AddNameRow(st, pass, Bytes(FileNameOf(target)));
 }
 

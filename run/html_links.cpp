@@ -1,9 +1,15 @@
 #include "run/html_links.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ls {
 namespace {
+
+constexpr size_t kNone = BytesView::npos;
+// A tag still unfinished after this many bytes (an unclosed quote) ends
+// the page's links: carrying it on would make every piece cost more.
+constexpr size_t kLongestTag = size_t{1} << 20;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -33,58 +39,122 @@ bool IsRawTextElement(BytesView name) {
   return false;
 }
 
+Bytes LowerCopy(BytesView s) {
+  Bytes out(s);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
 struct Attribute {
   BytesView name;
   size_t at = 0, len = 0;  // the value
   bool has_value = false;
 };
 
+}  // namespace
+
+// One scan of a buffer: the states of LinkScanner, the tags and their
+// attributes.
 class Tokenizer {
  public:
-  explicit Tokenizer(BytesView page) : p_(page) {}
+  Tokenizer(LinkScanner& s, BytesView buf, bool final) : s_(s), p_(buf), final_(final) {}
 
-  std::vector<PageLink> Run() {
+  size_t Run() {
     size_t i = 0;
-    bool have_base = false;
-    while (i < p_.size()) {
+    for (;;) {
+      switch (s_.state_) {
+        case LinkScanner::State::Done: return p_.size();
+        case LinkScanner::State::Comment: {
+          const size_t k = p_.find("-->", i);
+          if (k == kNone)
+            return final_ ? p_.size() : std::max(i, p_.size() - std::min<size_t>(p_.size(), 2));
+          i = k + 3;
+          s_.state_ = LinkScanner::State::Text;
+          continue;
+        }
+        case LinkScanner::State::Bogus: {  // doctype, end tag, processing instruction
+          const size_t k = p_.find('>', i);
+          if (k == kNone) return p_.size();
+          i = k + 1;
+          s_.state_ = LinkScanner::State::Text;
+          continue;
+        }
+        case LinkScanner::State::RawText: {
+          size_t resume = 0;
+          const size_t k = RawTextEnd(i, resume);
+          if (k == kNone) return resume;
+          i = k;
+          s_.state_ = LinkScanner::State::Text;
+          continue;
+        }
+        case LinkScanner::State::Text: break;
+      }
       const void* lt = std::memchr(p_.data() + i, '<', p_.size() - i);
-      if (!lt) break;
-      i = static_cast<size_t>(static_cast<const char*>(lt) - p_.data()) + 1;
-      if (i >= p_.size()) break;
-      const char c = p_[i];
-      if (c == '!' && p_.compare(i, 3, "!--") == 0) {
-        i = Find("-->", i + 3, 3);
+      if (!lt) return p_.size();
+      const size_t at = static_cast<size_t>(static_cast<const char*>(lt) - p_.data());
+      if (p_.size() - at < 4 && !final_) return at;  // "<!--" may be cut
+      if (at + 1 >= p_.size()) return p_.size();
+      const char c = p_[at + 1];
+      if (c == '!' && p_.compare(at + 1, 3, "!--") == 0) {
+        i = at + 4;
+        s_.state_ = LinkScanner::State::Comment;
       } else if (c == '!' || c == '?' || c == '/') {
-        i = Find(">", i, 1);  // doctype, processing instruction, end tag
+        i = at + 2;
+        s_.state_ = LinkScanner::State::Bogus;
       } else if (IsAsciiLetter(c)) {
-        i = StartTag(i, have_base);
+        i = StartTag(at + 1);
+        if (i == kNone) {
+          if (final_ || p_.size() - at > kLongestTag) s_.state_ = LinkScanner::State::Done;
+          return final_ || p_.size() - at > kLongestTag ? p_.size() : at;
+        }
+      } else {
+        i = at + 1;
       }
     }
-    return std::move(links_);
   }
 
  private:
-  // The position after `what` found from `from`, or the page's end.
-  size_t Find(BytesView what, size_t from, size_t len) const {
-    const size_t k = p_.find(what, from);
-    return k == BytesView::npos ? p_.size() : k + len;
+  // The position of the raw text's end tag "</name", or kNone with where
+  // to go on from in `resume`.
+  size_t RawTextEnd(size_t i, size_t& resume) const {
+    const BytesView tag = s_.raw_tag_;
+    for (;;) {
+      const size_t k = p_.find("</", i);
+      if (k == kNone) {
+        resume = final_ ? p_.size() : std::max(i, p_.size() - std::min<size_t>(p_.size(), 1));
+        return kNone;
+      }
+      const size_t after = k + 2 + tag.size();
+      if (after >= p_.size() && !final_) {
+        resume = k;
+        return kNone;
+      }
+      if (after <= p_.size() && EqualsLower(p_.substr(k + 2, tag.size()), tag) &&
+          (after == p_.size() || IsSpace(p_[after]) || p_[after] == '>' || p_[after] == '/'))
+        return k;
+      i = k + 2;
+    }
   }
 
-  size_t StartTag(size_t i, bool& have_base) {
+  // The position after the tag, or kNone when the buffer ends inside it.
+  size_t StartTag(size_t i) {
     const size_t name_at = i;
     while (i < p_.size() && !IsSpace(p_[i]) && p_[i] != '/' && p_[i] != '>') ++i;
     const BytesView tag = p_.substr(name_at, i - name_at);
     attrs_.clear();
     for (;;) {
       while (i < p_.size() && (IsSpace(p_[i]) || p_[i] == '/')) ++i;
-      if (i >= p_.size()) return i;  // an unfinished tag is no tag
+      if (i >= p_.size()) return kNone;
       if (p_[i] == '>') break;
       i = ReadAttribute(i);
+      if (i == kNone) return kNone;
     }
-    ++i;
-    Report(tag, have_base);
-    if (IsRawTextElement(tag)) i = SkipRawText(tag, i);
-    return i;
+    Report(tag);
+    if (IsRawTextElement(tag)) {
+      s_.state_ = LinkScanner::State::RawText;
+      s_.raw_tag_ = LowerCopy(tag);
+    }
+    return i + 1;
   }
 
   size_t ReadAttribute(size_t i) {
@@ -94,20 +164,23 @@ class Tokenizer {
     a.name = p_.substr(name_at, i - name_at);
     size_t k = i;
     while (k < p_.size() && IsSpace(p_[k])) ++k;
-    if (k < p_.size() && p_[k] == '=') {
+    if (k >= p_.size()) return kNone;
+    if (p_[k] == '=') {
       i = k + 1;
       while (i < p_.size() && IsSpace(p_[i])) ++i;
+      if (i >= p_.size()) return kNone;
       a.has_value = true;
-      if (i < p_.size() && (p_[i] == '"' || p_[i] == '\'')) {
+      if (p_[i] == '"' || p_[i] == '\'') {
         const char quote = p_[i++];
         const size_t end = p_.find(quote, i);
-        if (end == BytesView::npos) return p_.size();
+        if (end == kNone) return kNone;
         a.at = i;
         a.len = end - i;
         i = end + 1;
       } else {
         a.at = i;
         while (i < p_.size() && !IsSpace(p_[i]) && p_[i] != '>') ++i;
+        if (i >= p_.size()) return kNone;
         a.len = i - a.at;
       }
     }
@@ -115,7 +188,7 @@ class Tokenizer {
     return i;
   }
 
-  void Report(BytesView tag, bool& have_base) {
+  void Report(BytesView tag) {
     const bool base = EqualsLower(tag, "base");
     const bool meta = EqualsLower(tag, "meta");
     for (const Attribute& a : attrs_) {
@@ -123,9 +196,9 @@ class Tokenizer {
       if (meta && EqualsLower(a.name, "content") && IsRefresh()) {
         ReportRefresh(a);
       } else if (IsUrlAttribute(a.name)) {
-        const bool is_base = base && !have_base && EqualsLower(a.name, "href");
-        have_base = have_base || is_base;
-        links_.push_back({a.at, a.len, is_base});
+        const bool is_base = base && !s_.have_base_ && EqualsLower(a.name, "href");
+        s_.have_base_ = s_.have_base_ || is_base;
+        s_.Add(p_, a.at, a.len, is_base);
       }
     }
   }
@@ -160,38 +233,46 @@ class Tokenizer {
     if (i < v.size() && (v[i] == '"' || v[i] == '\'')) {
       const size_t close = v.find(v[i], i + 1);
       ++i;
-      if (close != BytesView::npos) end = close;
+      if (close != kNone) end = close;
     }
     while (end > i && IsSpace(v[end - 1])) --end;
-    if (end > i) links_.push_back({a.at + i, end - i, false});
+    if (end > i) s_.Add(p_, a.at + i, end - i, false);
   }
 
-  // The position after the element's end tag "</name", or the page's end.
-  size_t SkipRawText(BytesView tag, size_t i) const {
-    for (;;) {
-      const size_t k = p_.find("</", i);
-      if (k == BytesView::npos) return p_.size();
-      const size_t after = k + 2 + tag.size();
-      if (after <= p_.size() && EqualsLower(p_.substr(k + 2, tag.size()), LowerCopy(tag)) &&
-          (after == p_.size() || IsSpace(p_[after]) || p_[after] == '>' || p_[after] == '/'))
-        return k;
-      i = k + 2;
-    }
-  }
-
-  static Bytes LowerCopy(BytesView s) {
-    Bytes out(s);
-    for (char& c : out) c = Lower(c);
-    return out;
-  }
-
+  LinkScanner& s_;
   BytesView p_;
+  bool final_;
   std::vector<Attribute> attrs_;
-  std::vector<PageLink> links_;
 };
 
-}  // namespace
+size_t LinkScanner::Scan(BytesView buf, bool final) { return Tokenizer(*this, buf, final).Run(); }
 
-std::vector<PageLink> FindPageLinks(BytesView page) { return Tokenizer(page).Run(); }
+void LinkScanner::Add(BytesView buf, size_t at, size_t len, bool base) {
+  links_.push_back(
+      {base_ + at, static_cast<uint32_t>(len), static_cast<uint32_t>(values_.size()), base});
+  values_.append(buf.substr(at, len));
+}
+
+void LinkScanner::Feed(BytesView piece) {
+  if (piece.empty()) return;
+  if (pending_.empty()) {
+    const size_t done = Scan(piece, false);
+    pending_.assign(piece.substr(done));
+    base_ += done;
+    return;
+  }
+  pending_ += piece;
+  const size_t done = Scan(pending_, false);
+  pending_.erase(0, done);
+  base_ += done;
+}
+
+void LinkScanner::Finish(WrittenPage& page) {
+  if (!pending_.empty()) Scan(pending_, true);
+  page.scanned = !abandoned_;
+  page.links = std::move(links_);
+  page.values = std::move(values_);
+  *this = LinkScanner();
+}
 
 }  // namespace ls

@@ -33,31 +33,34 @@ class PageLinks {
             BytesList& broken)
       : st_(st), win_(win), names_(names), counts_(counts), broken_(broken) {}
 
-  void Check(const WrittenPage& page) {
-    const std::optional<BytesView> read = Read(page.path);
-    if (!read) {
-      win_.AppendLog(Cat(page.path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
-      return;
-    }
-    const BytesView data = *read;
+  void Check(WrittenPage& page) {
     enc_ = page.koi8r ? PageEncoding::Koi8r : PageEncoding::Win1251;
     path_ = &page.path;
-    const std::vector<PageLink> links = FindPageLinks(data);
-    const Bytes folder = StartFolder(data, links);
-    Bytes out;
-    size_t copied = 0;
-    bool changed = false;
-    for (const PageLink& link : links) {
-      const BytesView value = data.substr(link.at, link.len);
-      const LinkOutcome o = link.base ? Lookup(value, page_folder_) : Resolve(value, folder);
-      if (Count(o, value) != LinkFate::Rewritten) continue;
-      out.append(data.substr(copied, link.at - copied));
-      out += o.text;
-      copied = link.at + link.len;
-      changed = true;
+    std::optional<BytesView> data;
+    if (!page.scanned) {  // not found while written: read it now
+      if (!(data = Read(page.path))) return;
+      LinkScanner scanner;
+      scanner.Feed(*data);
+      scanner.Finish(page);
     }
-    if (!changed) return;
-    out.append(data.substr(copied));
+    const Bytes folder = StartFolder(page);
+    patches_.clear();
+    for (const ScannedLink& link : page.links) {
+      const BytesView value = BytesView(page.values).substr(link.value_at, link.len);
+      const LinkOutcome& o = link.base ? Lookup(value, page_folder_) : Resolve(value, folder);
+      if (Count(o, value) == LinkFate::Rewritten) patches_.push_back({link.at, link.len, &o.text});
+    }
+    if (patches_.empty() || (!data && !(data = Read(page.path)))) return;
+    Bytes out;
+    out.reserve(data->size());
+    uint64_t copied = 0;
+    for (const Patch& p : patches_) {
+      if (p.at + p.len > data->size()) break;  // the page changed since it was written
+      out.append(data->substr(copied, p.at - copied));
+      out += *p.text;
+      copied = p.at + p.len;
+    }
+    out.append(data->substr(copied));
     FileHandle w = st_.Fs.Create(page.path);
     if (!w || !w.WriteAll(out) || !w.Close())
       win_.AppendLog(Cat(page.path, " -> ошибка записи, файл записан не полностью"_w));
@@ -69,25 +72,32 @@ class PageLinks {
   std::optional<BytesView> Read(const Bytes& path) {
     FileHandle f = st_.Fs.OpenRead(path);
     const std::optional<size_t> size = f ? f.Size() : std::nullopt;
-    if (!size) return std::nullopt;
+    if (!size) {
+      win_.AppendLog(Cat(path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
+      return std::nullopt;
+    }
     if (*size > capacity_) {
       buffer_.reset(new char[*size]);
       capacity_ = *size;
     }
     const ssize_t got = f.ReadFull(buffer_.get(), *size);
-    if (got < 0) return std::nullopt;
+    if (got < 0) {
+      win_.AppendLog(Cat(path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
+      return std::nullopt;
+    }
     return BytesView(buffer_.get(), static_cast<size_t>(got));
   }
 
   // The folder the page's relative links start from: its own, or its
   // <base href>'s. Empty when the base names another site (no link is
   // local then) or leads nowhere (every link does too).
-  Bytes StartFolder(BytesView data, const std::vector<PageLink>& links) {
+  Bytes StartFolder(const WrittenPage& page) {
     page_folder_ = Bytes(FolderOf(*path_));
     base_ = BaseState::None;
-    for (const PageLink& link : links) {
+    for (const ScannedLink& link : page.links) {
       if (!link.base) continue;
-      const LinkOutcome o = Lookup(data.substr(link.at, link.len), page_folder_);
+      const LinkOutcome& o =
+          Lookup(BytesView(page.values).substr(link.value_at, link.len), page_folder_);
       if (o.fate == LinkFate::NotLocal) base_ = BaseState::OtherSite;
       else if (o.fate == LinkFate::Nowhere) base_ = BaseState::Broken;
       else return Bytes(FolderOf(o.path));
@@ -106,12 +116,14 @@ class PageLinks {
     return it->second;
   }
 
-  LinkOutcome Resolve(BytesView value, const Bytes& folder) {
+  const LinkOutcome& Resolve(BytesView value, const Bytes& folder) {
+    static const LinkOutcome kNotLocal{LinkFate::NotLocal, {}, {}};
+    static const LinkOutcome kNowhere{LinkFate::Nowhere, {}, {}};
     if (base_ == BaseState::None) return Lookup(value, folder);
     // Against a base that is not there: only a link to another site stays one.
-    LinkOutcome o = Lookup(value, page_folder_);
+    const LinkOutcome& o = Lookup(value, page_folder_);
     if (o.fate == LinkFate::NotLocal) return o;
-    return {base_ == BaseState::OtherSite ? LinkFate::NotLocal : LinkFate::Nowhere, {}, {}};
+    return base_ == BaseState::OtherSite ? kNotLocal : kNowhere;
   }
 
   LinkFate Count(const LinkOutcome& o, BytesView value) {
@@ -138,6 +150,12 @@ class PageLinks {
   const Bytes* path_ = nullptr;
   Bytes page_folder_;
   BaseState base_ = BaseState::None;
+  struct Patch {
+    uint64_t at;
+    uint32_t len;
+    const Bytes* text;  // in known_, whose elements stay where they are
+  };
+  std::vector<Patch> patches_;
   std::unordered_map<Bytes, LinkOutcome> known_;
   Bytes key_;
   std::unique_ptr<char[]> buffer_;
@@ -150,7 +168,7 @@ LinkCounts RunLinkPass(RunState& st, Window& win, BytesList& broken) {
   LinkCounts counts;
   DestinationNames names(st.Fs);
   PageLinks pages(st, win, names, counts, broken);
-  for (const WrittenPage& page : st.WrittenPages) {
+  for (WrittenPage& page : st.WrittenPages) {
     win.PumpEvents();
     if (st.StopFlag) break;
     win.SetCurrentActionLine(Cat("Проверяются ссылки в файле "_w, cp1251::Upper(page.path)));

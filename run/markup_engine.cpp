@@ -64,7 +64,9 @@ class Output {
 
   void Flush() {
     if (!writing_ || used_ == 0) return;
+    if (target_.links) target_.links->Feed(BytesView(buf_.get(), used_));
     if (!target_.sink->Write(BytesView(buf_.get(), used_))) {
+      if (target_.links) target_.links->Abandon();
       writing_ = false;
       LogFailure(st_, win_, Cat(target_.path, " -> ошибка записи, файл записан не полностью"_w));
     }
@@ -83,7 +85,7 @@ class Output {
 class ByteLoop {
  public:
   ByteLoop(RunState& st, Window& win, MarkupMatcher& m, PageSource& src, BytesView src_path,
-           VariantTargets& targets, const RowMask* excluded)
+           VariantTargets& targets, const RowMask* excluded, LinkScanner* source_links)
       : st_(st),
         win_(win),
         m_(m),
@@ -91,6 +93,7 @@ class ByteLoop {
         src_path_(src_path),
         targets_(targets),
         excluded_(excluded),
+        source_links_(source_links),
         out_{Output(st, win, targets[0]), Output(st, win, targets[1]), Output(st, win, targets[2])},
         buf_(new unsigned char[kRunLookBack + kMarkupWindow + 1 + kChunk]) {
     for (size_t v = 0; v < 3; ++v)
@@ -127,11 +130,16 @@ class ByteLoop {
   void ReadChunk() {
     const ssize_t got = src_.Read(reinterpret_cast<char*>(buf_.get() + end_), kChunk);
     if (got <= 0) {
-      if (got < 0)
+      if (got < 0) {
         LogFailure(st_, win_, Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
+        if (source_links_) source_links_->Abandon();
+      }
       eof_ = true;
       return;
     }
+    if (source_links_)
+      source_links_->Feed(
+          BytesView(reinterpret_cast<const char*>(buf_.get() + end_), static_cast<size_t>(got)));
     end_ += static_cast<size_t>(got);
   }
 
@@ -207,6 +215,7 @@ class ByteLoop {
   BytesView src_path_;
   VariantTargets& targets_;
   const RowMask* excluded_;
+  LinkScanner* source_links_;
   std::array<Output, 3> out_;
   std::array<Bytes, 3> prefix_;       // "В файле <target>"
   BytesList lines_;                   // by row and variant, once needed
@@ -286,8 +295,9 @@ RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesVie
 }
 
 void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSource& src,
-                    BytesView src_path, VariantTargets& targets, const RowMask* excluded) {
-  ByteLoop(st, win, matcher, src, src_path, targets, excluded).Run();
+                    BytesView src_path, VariantTargets& targets, const RowMask* excluded,
+                    LinkScanner* source_links) {
+  ByteLoop(st, win, matcher, src, src_path, targets, excluded, source_links).Run();
 }
 
 void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
@@ -297,7 +307,7 @@ void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
 
 void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile page,
                               const Bytes& src, const Bytes& trn, const Bytes& koi,
-                              const Bytes& mac) {
+                              const Bytes& mac, PageScans* scans) {
   VariantTargets targets;
   const Bytes* paths[3] = {&trn, &koi, &mac};
   for (size_t v = 0; v < 3; ++v) {
@@ -309,21 +319,31 @@ void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher,
 
   const FileId page_id = page.id;
   FileSource in(std::move(page.file));
-  if (!in.IsOpen())
+  if (!in.IsOpen()) {
     LogFailure(st, win, Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
+    if (scans) scans->source.Abandon();
+  }
   std::array<FileSink, 3> files;
-  for (size_t v = 0; v < 3; ++v)
+  for (size_t v = 0; v < 3; ++v) {
     if (targets[v].ticked)
       OpenTarget(st, win, src, in.IsOpen() ? &page_id : nullptr, targets[v], files[v]);
+    if (!scans) continue;
+    targets[v].links = &scans->variants[v];
+    scans->written[v] = targets[v].sink != nullptr;
+    if (!targets[v].sink) scans->variants[v].Abandon();
+  }
   win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
   win.Delay(50);
 
   const RowMask excluded = StartPageRows(st, matcher, src);
-  CopyAndReplace(st, win, matcher, in, src, targets, excluded.empty() ? nullptr : &excluded);
+  CopyAndReplace(st, win, matcher, in, src, targets, excluded.empty() ? nullptr : &excluded,
+                 scans ? &scans->source : nullptr);
   for (size_t v = 0; v < 3; ++v)
-    if (files[v].file && !files[v].file.Close() && !files[v].failed)
+    if (files[v].file && !files[v].file.Close() && !files[v].failed) {
       LogFailure(st, win, Cat(targets[v].path, " -> ошибка записи, файл записан не полностью"_w));
+      if (scans) scans->variants[v].Abandon();
+    }
 }
 
 }  // namespace ls

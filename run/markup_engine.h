@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/readable_file.h"
+#include "run/html_links.h"
 #include "run/markup_matcher.h"
 #include "state/run_state.h"
 #include "state/window.h"
@@ -42,8 +43,9 @@ class VariantSink {
 // One variant of the page, in the order translation, KOI8-R, Macintosh.
 struct VariantTarget {
   bool ticked = false;
-  Bytes path;                   // as passed to the engine: status and log lines
-  VariantSink* sink = nullptr;  // null: the file could not be created
+  Bytes path;                    // as passed to the engine: status and log lines
+  VariantSink* sink = nullptr;   // null: the file could not be created
+  LinkScanner* links = nullptr;  // given: sees every byte the sink gets
 };
 using VariantTargets = std::array<VariantTarget, 3>;
 
@@ -56,16 +58,27 @@ RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesVie
 // request; every ticked variant gets its status lines, those with a sink
 // their bytes. A read error ends the page and a write error ends that
 // variant's output, each with a line in the log.
+// `source_links`, when given, sees every byte read.
 void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSource& src,
-                    BytesView src_path, VariantTargets& targets, const RowMask* excluded);
+                    BytesView src_path, VariantTargets& targets, const RowMask* excluded,
+                    LinkScanner* source_links = nullptr);
+
+// The links of a page and of its variants, found while the engine reads
+// and writes them (web names).
+struct PageScans {
+  LinkScanner source;
+  std::array<LinkScanner, 3> variants;
+  std::array<bool, 3> written{};  // the variant's file was made (not refused, not failed)
+};
 
 // The engine for one page, open already (as a walk listed it; not open: the
 // variants come out empty, with a line in the log): creates, counts and
 // logs the ticked targets, shows the caption and runs the byte loop. Does
 // nothing when no variant is ticked. src is the page's path as shown.
+// `scans`, when given, gets the links of the page and its variants.
 void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile page,
                               const Bytes& src, const Bytes& trn, const Bytes& koi,
-                              const Bytes& mac);
+                              const Bytes& mac, PageScans* scans = nullptr);
 // The same for a page named by its path.
 void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
                               const Bytes& trn, const Bytes& koi, const Bytes& mac);

@@ -16,8 +16,9 @@ struct ReplacePassState {
 // paths and appends its translation variant's path to TransList; passes
 // over folders, "." and ".." and other files. Without web names the targets
 // are lower case and TransList gets the path as walked; with web names both
-// are the on-disk name with the suffix, and the ticked variants go to
-// WrittenPages.
+// are the on-disk name with the suffix, and the copy and the variants this
+// run wrote go to WrittenPages with the links found while the engine read
+// and wrote them.
 void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e);
 
 // Walks SourceDir with ReplacePass; fills TransList and TargetDone.

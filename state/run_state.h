@@ -3,6 +3,8 @@
 // dialogs and the three stages of a run share their data. The programs make
 // exactly one; tests make their own.
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/app_dirs.h"
 #include "platform/bytes.h"
@@ -13,10 +15,23 @@ namespace ls {
 
 constexpr int kUserRows = 30;  // data rows of the replacement table
 
-// A page a run wrote (a copy or a variant), for the link pass.
+// A URL a page links with: where its value lies in the page, and its bytes
+// at value_at in the page's `values`.
+struct ScannedLink {
+  uint64_t at = 0;
+  uint32_t len = 0;
+  uint32_t value_at = 0;
+  bool base = false;  // the page's <base href>
+};
+
+// A page a run wrote (a copy or a variant), for the link pass; the links
+// found while it was written, when they were.
 struct WrittenPage {
   Bytes path;
-  bool koi8r = false;  // the KOI8-R variant; every other page is Windows-1251
+  bool koi8r = false;    // the KOI8-R variant; every other page is Windows-1251
+  bool scanned = false;  // links and values hold every link of the page
+  std::vector<ScannedLink> links;
+  Bytes values;
 };
 
 struct RunState {
@@ -51,6 +66,9 @@ struct RunState {
   // run starts.
   bool WebNames = false;
   std::vector<WrittenPage> WrittenPages;  // filled only with web names
+  // With web names: copies of pages that stage 1 was refused (something
+  // else stands at the name), which the link pass leaves alone.
+  std::unordered_set<Bytes> UncopiedPages;
 
   // Not settings: where the program keeps its own files, and the file
   // system with its cache of folder listings.

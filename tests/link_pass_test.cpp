@@ -2,6 +2,7 @@
 // of links that lead nowhere.
 #include <gtest/gtest.h>
 
+#include "run/html_links.h"
 #include "run/koi8r.h"
 #include "run/link_pass.h"
 #include "support/run_fixture.h"
@@ -13,6 +14,19 @@ using test::U;
 using test::W;
 
 Bytes K(std::string_view utf8) { return EncodeKoi8r(W(utf8)); }
+
+// A page for the pass; with `piece`, its links found beforehand from pieces
+// of that size, as the engine finds them while it writes.
+WrittenPage Page(const Bytes& path, bool koi8r, BytesView content = {}, size_t piece = 0) {
+  WrittenPage page;
+  page.path = path;
+  page.koi8r = koi8r;
+  if (piece == 0) return page;
+  LinkScanner scanner;
+  for (size_t at = 0; at < content.size(); at += piece) scanner.Feed(content.substr(at, piece));
+  scanner.Finish(page);
+  return page;
+}
 
 struct LinkPass : test::RunFixture {
   LinkPass() {
@@ -64,20 +78,21 @@ TEST(LinkPass, SpellsLinksAsTheNamesAreOnDiskAndChangesNothingElse) {
        "<a href=\"docs/missing.htm\"><a href=\"DUP.HTM\"><a href=\"Docs/Page.htm/x\">", false, 0, 0,
        3},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    LinkPass f;
-    const std::string rel = c.koi8r ? "dst/page_k.htm" : "dst/page.htm";
-    f.tree.Write(rel, c.page);
-    f.st.WrittenPages = {{f.tree.Root() + rel, c.koi8r}};
-    BytesList broken;
-    const LinkCounts n = RunLinkPass(f.st, f.win, broken);
-    EXPECT_EQ(f.tree.Read(rel), c.expected);
-    EXPECT_EQ(n.exact, c.exact);
-    EXPECT_EQ(n.rewritten, c.rewritten);
-    EXPECT_EQ(n.nowhere, c.nowhere);
-    EXPECT_EQ(broken.size(), c.nowhere);
-  }
+  for (const Case& c : cases)
+    for (const size_t piece : {0, 1, 3, 64}) {  // read by the pass, or found while written
+      SCOPED_TRACE(c.name + std::string(" in pieces of ") + std::to_string(piece));
+      LinkPass f;
+      const std::string rel = c.koi8r ? "dst/page_k.htm" : "dst/page.htm";
+      f.tree.Write(rel, c.page);
+      f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, c.koi8r, c.page, piece));
+      BytesList broken;
+      const LinkCounts n = RunLinkPass(f.st, f.win, broken);
+      EXPECT_EQ(f.tree.Read(rel), c.expected);
+      EXPECT_EQ(n.exact, c.exact);
+      EXPECT_EQ(n.rewritten, c.rewritten);
+      EXPECT_EQ(n.nowhere, c.nowhere);
+      EXPECT_EQ(broken.size(), c.nowhere);
+    }
 }
 
 TEST(LinkPass, ReportsTheCountsAndListsTheBrokenLinks) {
@@ -85,9 +100,9 @@ TEST(LinkPass, ReportsTheCountsAndListsTheBrokenLinks) {
   f.tree.Write("dst/a.htm",
                "<a href=\"Docs/Page.htm\"><a href=\"docs/page.htm\"><a href=nope.htm>");
   f.tree.Write("dst/b_k.htm", "<a href=\"" + K("нет.htm") + "\">");
-  f.st.WrittenPages = {{f.tree.Root() + "dst/a.htm", false},
-                       {f.tree.Root() + "dst/b_k.htm", true},
-                       {f.tree.Root() + "dst/gone.htm", false}};
+  for (const auto& [rel, koi8r] : {std::pair{"dst/a.htm", false}, std::pair{"dst/b_k.htm", true},
+                                   std::pair{"dst/gone.htm", false}})
+    f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, koi8r));
   BytesList broken;
   const LinkCounts n = RunLinkPass(f.st, f.win, broken);
   ReportLinks(f.st, f.win, n, broken);
