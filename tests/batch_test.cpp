@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "helpers/record.h"
 #include "support/child_process.h"
@@ -135,6 +136,34 @@ TEST(Batch, WebNamesFromTheOptionOrTheSettingsFile) {
   EXPECT_TRUE(b.t.Exists("dst/DOCS/page.htm"));
   EXPECT_EQ(b.t.Read("dst/start_k.htm"), "<a href=\"docs/PAGE_k.HTM\">x</a>");
   EXPECT_FALSE(b.t.Exists("dst/links.txt"));
+}
+
+// Without web names a run writes what it always wrote, but for the mends:
+// page names only as whole names and not in links to other sites, and
+// KOI8-R pages that say what the Windows-1251 text said. The expected files
+// are the earlier program's output with those changes.
+TEST(Batch, WithoutWebNamesTheOutputIsAsBeforeButForTheMends) {
+  TempTree t;
+  const std::string data = LINGSITE_SOURCE_DIR "/tests/data/faithful";
+  const auto r =
+      RunChild({LINGSITE_BATCH, "--ini", data + "/lingsite.ini", "--source", data + "/site",
+                "--dest", t.Path().string() + "/dst", "--start", data + "/site/start.htm", "--seq",
+                data + "/empty.seq", "--variants", "tkm", "--no-web-names", "--quiet"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::set<std::string> expected, written;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(data + "/expected"))
+    if (e.is_regular_file())
+      expected.insert(std::filesystem::relative(e.path(), data + "/expected").string());
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.Path() / "dst"))
+    if (e.is_regular_file()) written.insert(std::filesystem::relative(e.path(), t.Path() / "dst"));
+  written.erase("LogFile.txt");  // these two name the folders of the run
+  written.erase("trans.txt");
+  EXPECT_EQ(written, expected);
+  for (const std::string& rel : expected) {
+    std::ifstream want(data + "/expected/" + rel, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(want)), {});
+    EXPECT_EQ(t.Read("dst/" + rel), bytes) << rel;
+  }
 }
 
 TEST(Batch, CtrlCStopsTheRunAsEscDoes) {
