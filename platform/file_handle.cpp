@@ -69,6 +69,19 @@ std::optional<std::string> FileHandle::ReadToEnd(size_t limit) {
   }
 }
 
+bool FileHandle::WriteAt(uint64_t offset, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::pwrite(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(put));
+    offset += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
 bool FileHandle::WriteAll(std::string_view data) {
   while (!data.empty()) {
     const ssize_t put = ::write(fd_, data.data(), data.size());

@@ -37,6 +37,9 @@ class FileHandle {
   std::optional<std::string> ReadToEnd(size_t limit = SIZE_MAX);
   // Writes all of data; false on error.
   bool WriteAll(std::string_view data);
+  // Writes all of data at the offset, the file position unchanged; false on
+  // error.
+  bool WriteAt(uint64_t offset, std::string_view data);
 
  private:
   int fd_ = -1;

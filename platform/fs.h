@@ -97,6 +97,15 @@ class FileSystem {
   // there, a link too, is replaced and never followed. Raises the platform
   // exception.
   void ReplaceFile(BytesView path, BytesView data);
+  // An existing regular file below `within`, reached as the writes above
+  // reach it (through no link, never outside it), opened to read it again:
+  // a link on the way or at the name refuses it (kLinkInPath), so do an
+  // ambiguous name and anything but a regular file; a missing file fails.
+  ReadableFile OpenReadableBelow(BytesView path, BytesView within);
+  // The same opened for writing in place, its bytes kept; it also fails on
+  // a read-only file and on a file with other names (a hard link), which
+  // would be written through.
+  WriteResult OpenForUpdate(BytesView path, BytesView within);
 
   // The absolute on-disk form of a path, ending in '/': its existing part
   // with links resolved, the rest appended; "." and ".." are taken out as
@@ -172,6 +181,7 @@ class FileSystem {
   WriteResult CreateAt(Root& root, BytesView path, BytesView within, const FileId* reading);
   WriteResult CreateFoldersAt(Root& root, BytesView path, BytesView within);
   WriteResult CreateUnconfined(BytesView path, const FileId* reading);
+  WriteResult OpenExistingBelow(BytesView path, BytesView within, int flags);
   bool CreateFoldersUnconfined(BytesView path);
   bool RemoveBelow(BytesView path, BytesView within, bool folder);
   // The folder that holds the last of b's components, open below the root

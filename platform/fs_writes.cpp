@@ -371,6 +371,48 @@ bool FileSystem::RemoveBelow(BytesView path, BytesView within, bool folder) {
   return true;
 }
 
+WriteResult FileSystem::OpenExistingBelow(BytesView path, BytesView within, int flags) {
+  if (!StartsWith(path, within)) return Failed(EXDEV);
+  int error = 0;
+  Root* root = RootFor(within, /*create=*/false, error);
+  if (!root) return Failed(error);
+  const Below b = ResolveBelow(*root, path.substr(within.size()));
+  const auto where = [&](size_t i) { return Cat(within, path.substr(within.size(), b.ends[i])); };
+  if (b.names.empty()) return Failed(EISDIR);
+  if (b.escapes) return Failed(EXDEV);
+  if (b.ambiguous != SIZE_MAX) return Refused(Refusal::kAmbiguous, where(b.ambiguous));
+  const size_t n = b.names.size();
+  if (b.existing < n) return Failed(ENOENT);
+  WriteResult r;
+  // Non-blocking, so that a FIFO put there since cannot hold the run.
+  r.file = FileHandle(OpenBeneath(root->fd.Fd(), b.Join(n), flags | O_NONBLOCK | O_NOCTTY));
+  if (!r.file && errno == ELOOP)
+    return Refused(Refusal::kLinkInPath, where(FirstLink(*root, b, n)));
+  if (!r.file) return Failed(errno);
+  struct stat st;
+  if (::fstat(r.file.Fd(), &st) != 0) return Failed(errno);
+  if (!S_ISREG(st.st_mode)) return Refused(Refusal::kNotRegular);
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    if (NoWriteBits(st.st_mode)) return Failed(EACCES);
+    if (st.st_nlink > 1) return Failed(EMLINK);
+  }
+  if (::fcntl(r.file.Fd(), F_SETFL, 0) != 0) return Failed(errno);
+  return r;
+}
+
+ReadableFile FileSystem::OpenReadableBelow(BytesView path, BytesView within) {
+  WriteResult r = OpenExistingBelow(path, within, O_RDONLY);
+  ReadableFile f;
+  f.file = std::move(r.file);
+  f.error = r.error;
+  f.refusal = r.refusal;
+  return f;
+}
+
+WriteResult FileSystem::OpenForUpdate(BytesView path, BytesView within) {
+  return OpenExistingBelow(path, within, O_WRONLY);
+}
+
 void FileSystem::ReplaceFile(BytesView path, BytesView data) {
   const std::string target = Native(path);
   TempFile tmp(target);

@@ -1,5 +1,6 @@
 #include "run/link_pass.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,27 +11,28 @@
 #include "run/html_links.h"
 #include "run/koi8r.h"
 #include "run/link_target.h"
+#include "state/failure_log.h"
 #include "state/paths.h"
 
 namespace ls {
 namespace {
 
-// A link for the run lists, which are Windows-1251.
-Bytes ListedLink(BytesView value, PageEncoding enc) {
-  Bytes out(value);
-  if (enc == PageEncoding::Win1251) return out;
-  for (char& c : out) {
+// A link appended to a run list, which is Windows-1251.
+void AppendListed(Bytes& out, BytesView value, PageEncoding enc) {
+  if (enc == PageEncoding::Win1251) {
+    out += value;
+    return;
+  }
+  for (const char c : value) {
     const auto b = static_cast<unsigned char>(c);
     const unsigned char w = Koi8rToWin1251(b);
-    if (b >= 0x80) c = w ? static_cast<char>(w) : '?';
+    out += b < 0x80 ? c : w ? static_cast<char>(w) : '?';
   }
-  return out;
 }
 
 class PageLinks {
  public:
-  PageLinks(RunState& st, Window& win, DestinationNames& names, LinkCounts& counts,
-            BytesList& broken)
+  PageLinks(RunState& st, Window& win, DestinationNames& names, LinkCounts& counts, Bytes& broken)
       : st_(st), win_(win), names_(names), counts_(counts), broken_(broken) {}
 
   void Check(WrittenPage& page) {
@@ -50,7 +52,20 @@ class PageLinks {
       const LinkOutcome& o = link.base ? Lookup(value, page_folder_) : Resolve(value, folder);
       if (Count(o, value) == LinkFate::Rewritten) patches_.push_back({link.at, link.len, &o.text});
     }
-    if (patches_.empty() || (!data && !(data = Read(page.path)))) return;
+    if (patches_.empty()) return;
+    // A link spelled anew is almost always as long as it was: those bytes
+    // alone are written.
+    const bool same_length = std::all_of(patches_.begin(), patches_.end(),
+                                         [](const Patch& p) { return p.text->size() == p.len; });
+    if (same_length) {
+      // Below the destination through no link, as every write of the run.
+      WriteResult w = st_.Fs.OpenForUpdate(page.path, st_.DestDir);
+      bool ok = bool(w.file);
+      for (const Patch& p : patches_) ok = ok && w.file.WriteAt(p.at, *p.text);
+      if (!ok || !w.file.Close()) WriteFailed();
+      return;
+    }
+    if (!data && !(data = Read(page.path))) return;
     Bytes out;
     out.reserve(data->size());
     uint64_t copied = 0;
@@ -61,31 +76,34 @@ class PageLinks {
       copied = p.at + p.len;
     }
     out.append(data->substr(copied));
-    FileHandle w = st_.Fs.Create(page.path);
-    if (!w || !w.WriteAll(out) || !w.Close())
-      win_.AppendLog(Cat(page.path, " -> ошибка записи, файл записан не полностью"_w));
+    WriteResult w = st_.Fs.Create(page.path, st_.DestDir);
+    if (!w.file || !w.file.WriteAll(out) || !w.file.Close()) WriteFailed();
   }
 
  private:
   // The whole page, into a buffer that every page reuses: a fresh buffer
   // per page would cost the system more than reading it.
   std::optional<BytesView> Read(const Bytes& path) {
-    FileHandle f = st_.Fs.OpenRead(path);
+    FileHandle f = st_.Fs.OpenReadableBelow(path, st_.DestDir).file;
     const std::optional<size_t> size = f ? f.Size() : std::nullopt;
-    if (!size) {
-      win_.AppendLog(Cat(path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
-      return std::nullopt;
-    }
+    if (!size) return ReadFailed(path);
     if (*size > capacity_) {
       buffer_.reset(new char[*size]);
       capacity_ = *size;
     }
     const ssize_t got = f.ReadFull(buffer_.get(), *size);
-    if (got < 0) {
-      win_.AppendLog(Cat(path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
-      return std::nullopt;
-    }
+    if (got < 0) return ReadFailed(path);
     return BytesView(buffer_.get(), static_cast<size_t>(got));
+  }
+
+  // Failures of the pass count as the run's failures; a broken link does
+  // not: it is what the report is for.
+  std::nullopt_t ReadFailed(const Bytes& path) {
+    LogFailure(st_, win_, Cat(path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
+    return std::nullopt;
+  }
+  void WriteFailed() {
+    LogFailure(st_, win_, Cat(*path_, " -> ошибка записи, файл записан не полностью"_w));
   }
 
   // The folder the page's relative links start from: its own, or its
@@ -107,7 +125,14 @@ class PageLinks {
 
   // ResolveLink, remembered: a site's pages repeat their links.
   const LinkOutcome& Lookup(BytesView value, const Bytes& folder) {
-    key_.assign(folder);
+    // Keyed by a number for the folder: hashing its path for every link
+    // would cost more than the lookup.
+    if (folder != last_folder_) {
+      last_folder_ = folder;
+      last_id_ =
+          folder_ids_.emplace(folder, static_cast<uint32_t>(folder_ids_.size())).first->second;
+    }
+    key_.assign(reinterpret_cast<const char*>(&last_id_), sizeof last_id_);
     key_ += enc_ == PageEncoding::Koi8r ? '\1' : '\0';
     key_ += value;
     auto it = known_.find(key_);
@@ -133,7 +158,10 @@ class PageLinks {
       case LinkFate::Rewritten: ++counts_.rewritten; break;
       case LinkFate::Nowhere:
         ++counts_.nowhere;
-        broken_.push_back(Cat(*path_, " -> ", ListedLink(value, enc_)));
+        broken_ += *path_;  // one text, not a string per link: a site may have many
+        broken_ += " -> ";
+        AppendListed(broken_, value, enc_);
+        broken_ += "\r\n";
         break;
     }
     return o.fate;
@@ -145,7 +173,7 @@ class PageLinks {
   Window& win_;
   DestinationNames& names_;
   LinkCounts& counts_;
-  BytesList& broken_;
+  Bytes& broken_;
   PageEncoding enc_ = PageEncoding::Win1251;
   const Bytes* path_ = nullptr;
   Bytes page_folder_;
@@ -157,6 +185,9 @@ class PageLinks {
   };
   std::vector<Patch> patches_;
   std::unordered_map<Bytes, LinkOutcome> known_;
+  std::unordered_map<Bytes, uint32_t> folder_ids_;
+  Bytes last_folder_;
+  uint32_t last_id_ = 0;
   Bytes key_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
@@ -164,7 +195,7 @@ class PageLinks {
 
 }  // namespace
 
-LinkCounts RunLinkPass(RunState& st, Window& win, BytesList& broken) {
+LinkCounts RunLinkPass(RunState& st, Window& win, Bytes& broken) {
   LinkCounts counts;
   DestinationNames names(st.Fs);
   PageLinks pages(st, win, names, counts, broken);
@@ -177,7 +208,7 @@ LinkCounts RunLinkPass(RunState& st, Window& win, BytesList& broken) {
   return counts;
 }
 
-void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const BytesList& broken) {
+void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const Bytes& broken) {
   win.AppendLog("  ");
   win.AppendLog(Bytes("=== Ссылки на страницы и файлы сайта ==="_w));
   win.AppendLog("  ");
@@ -186,7 +217,7 @@ void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const Byte
       Cat("Ссылок, исправленных по написанию имён на диске: "_w, std::to_string(counts.rewritten)));
   win.AppendLog(Cat("Ссылок, не ведущих ни на один файл: "_w, std::to_string(counts.nowhere),
                     " (links.txt)"));
-  st.Fs.WriteFile(st.DestDir + "links.txt", JoinList(broken));
+  st.Fs.WriteFile(st.DestDir + "links.txt", broken, st.DestDir);
 }
 
 }  // namespace ls

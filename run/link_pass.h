@@ -18,13 +18,13 @@ struct LinkCounts {
   uint64_t nowhere = 0;    // resolve to no entry
 };
 
-// Goes over st.WrittenPages until a stop request; appends "page -> link"
-// to `broken` for every link that leads nowhere. A page that cannot be
+// Goes over st.WrittenPages until a stop request; appends the line
+// "page -> link" (CR LF) to `broken` for every link that leads nowhere. A page that cannot be
 // read or written back gets a line in the log.
-LinkCounts RunLinkPass(RunState& st, Window& win, BytesList& broken);
+LinkCounts RunLinkPass(RunState& st, Window& win, Bytes& broken);
 
 // The counts at the end of the action log, and "links.txt" in the
 // destination root.
-void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const BytesList& broken);
+void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const Bytes& broken);
 
 }  // namespace ls

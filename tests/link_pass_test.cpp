@@ -2,6 +2,8 @@
 // of links that lead nowhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run/html_links.h"
 #include "run/koi8r.h"
 #include "run/link_pass.h"
@@ -85,13 +87,13 @@ TEST(LinkPass, SpellsLinksAsTheNamesAreOnDiskAndChangesNothingElse) {
       const std::string rel = c.koi8r ? "dst/page_k.htm" : "dst/page.htm";
       f.tree.Write(rel, c.page);
       f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, c.koi8r, c.page, piece));
-      BytesList broken;
+      Bytes broken;
       const LinkCounts n = RunLinkPass(f.st, f.win, broken);
       EXPECT_EQ(f.tree.Read(rel), c.expected);
       EXPECT_EQ(n.exact, c.exact);
       EXPECT_EQ(n.rewritten, c.rewritten);
       EXPECT_EQ(n.nowhere, c.nowhere);
-      EXPECT_EQ(broken.size(), c.nowhere);
+      EXPECT_EQ(static_cast<uint64_t>(std::count(broken.begin(), broken.end(), '\n')), c.nowhere);
     }
 }
 
@@ -103,7 +105,7 @@ TEST(LinkPass, ReportsTheCountsAndListsTheBrokenLinks) {
   for (const auto& [rel, koi8r] : {std::pair{"dst/a.htm", false}, std::pair{"dst/b_k.htm", true},
                                    std::pair{"dst/gone.htm", false}})
     f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, koi8r));
-  BytesList broken;
+  Bytes broken;
   const LinkCounts n = RunLinkPass(f.st, f.win, broken);
   ReportLinks(f.st, f.win, n, broken);
   const std::vector<std::string> log = f.Log();
