@@ -199,6 +199,7 @@ RunOutcome RunStages(RunState& st, Window& win) {
   st.WebNames = win.WebNames();
   st.WrittenPages.clear();
   st.UncopiedPages.clear();
+  st.TwinsPassedOver.clear();
   st.HtmCount = 0;
   st.TargetTotal = 0;
   if (st.StopFlag) return RunOutcome::Stopped;

@@ -198,6 +198,7 @@ class PageLinks {
 LinkCounts RunLinkPass(RunState& st, Window& win, Bytes& broken) {
   LinkCounts counts;
   DestinationNames names(st.Fs);
+  for (const Bytes& twin : st.TwinsPassedOver) names.PassOver(MapToDest(st, twin));
   PageLinks pages(st, win, names, counts, broken);
   for (WrittenPage& page : st.WrittenPages) {
     win.PumpEvents();

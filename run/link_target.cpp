@@ -174,10 +174,20 @@ std::optional<DestinationNames::Entry> DestinationNames::Find(const Bytes& folde
     it = folders_.emplace(folder, std::move(l)).first;
   }
   const Listing& l = it->second;
-  if (const auto hit = l.exact.find(name); hit != l.exact.end()) return hit->second;
+  if (const auto hit = l.exact.find(name); hit != l.exact.end()) {
+    if (!passed_over_.empty() && passed_over_.count(folder + name)) return std::nullopt;
+    return hit->second;
+  }
   const auto folded = l.folded.find(cp1251::Upper(name));
   if (folded == l.folded.end() || folded->second.size() != 1) return std::nullopt;
+  if (!passed_over_.empty() && passed_over_folded_.count(cp1251::Upper(folder + name)))
+    return std::nullopt;
   return folded->second.front();
+}
+
+void DestinationNames::PassOver(const Bytes& path) {
+  passed_over_.insert(path);
+  passed_over_folded_.insert(cp1251::Upper(path));
 }
 
 LinkOutcome ResolveLink(DestinationNames& names, BytesView value, PageEncoding encoding,

@@ -7,6 +7,7 @@
 // character references, each as the link had it.
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/bytes.h"
 #include "platform/fs.h"
@@ -37,6 +38,12 @@ class DestinationNames {
   // file). Links to folders count as no entry.
   std::optional<Entry> Find(const Bytes& folder, const Bytes& name);
 
+  // A name the run passed over (a case twin of the source, in the
+  // destination's spelling): a link that names it leads nowhere, whatever
+  // stands there, and so does one that fits it only ignoring case, which
+  // its twin fits as well.
+  void PassOver(const Bytes& path);
+
  private:
   struct Listing {
     std::unordered_map<Bytes, Entry> exact;
@@ -44,6 +51,7 @@ class DestinationNames {
   };
   FileSystem& fs_;
   std::unordered_map<Bytes, Listing> folders_;
+  std::unordered_set<Bytes> passed_over_, passed_over_folded_;
 };
 
 struct LinkOutcome {

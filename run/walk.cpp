@@ -41,6 +41,7 @@ struct Walk {
       const Bytes disk_path = disk_folder + e.name;
       Bytes name = cp1251::Upper(e.name);
       if (name == upper && twins == CaseTwins::kFirstOnly) {
+        st.TwinsPassedOver.insert(disk_path);
         Report(Cat(disk_path, " -> отличается от "_w, first_of_name,
                    " только регистром букв, не копируется"_w));
         continue;

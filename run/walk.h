@@ -51,7 +51,7 @@ enum class CaseTwins {
 // folders only, never into a link. Passes over, with a line and a counted
 // failure in `report`'s log when it is given: entries whose names have no
 // Windows-1251 form, folders that cannot be read, and case twins after the
-// first (kFirstOnly).
+// first (kFirstOnly), which also go to st.TwinsPassedOver.
 void WalkTree(RunState& st, const Bytes& folder, Visitor visit, Window* report = nullptr,
               CaseTwins twins = CaseTwins::kFirstOnly);
 

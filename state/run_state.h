@@ -69,6 +69,9 @@ struct RunState {
   // With web names: copies of pages that stage 1 was refused (something
   // else stands at the name), which the link pass leaves alone.
   std::unordered_set<Bytes> UncopiedPages;
+  // Source entries a walk passed over as case twins of an earlier one, by
+  // their on-disk paths: the link pass lets no link lead to them.
+  std::unordered_set<Bytes> TwinsPassedOver;
 
   // Not settings: where the program keeps its own files, and the file
   // system with its cache of folder listings.

@@ -38,6 +38,13 @@ WriteResult Create(FileSystem& f, const Bytes& dst, const std::string& rel) {
   return r;
 }
 
+// Opens an existing file to write it in place, as the link pass does.
+WriteResult Update(FileSystem& f, const Bytes& dst, const std::string& rel) {
+  WriteResult r = f.OpenForUpdate(dst + rel, dst);
+  if (r.file) r.file.WriteAt(0, "new");
+  return r;
+}
+
 void MakeSocket(const fs::path& p) {
   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
@@ -124,6 +131,40 @@ TEST(ConfinedWrites, NoLinkIsFollowedAndNoNameGuessed) {
        },
        [](FileSystem& f, const TempTree&, const Bytes& d) { return Create(f, d, "ro.htm"); },
        EACCES, Refusal::kNone, ""},
+      {"written in place: a file of the run's",
+       [](const TempTree& t) { t.Write("dst/p.htm", "old!"); },
+       [](FileSystem& f, const TempTree&, const Bytes& d) { return Update(f, d, "p.htm"); }, 0,
+       Refusal::kNone, ""},
+      {"written in place: a link at the name is refused, not replaced",
+       [](const TempTree& t) {
+         fs::create_symlink(t.Path() / "outside/victim", t.Path() / "dst/a.htm");
+       },
+       [](FileSystem& f, const TempTree&, const Bytes& d) { return Update(f, d, "a.htm"); }, ELOOP,
+       Refusal::kLinkInPath, "dst/a.htm"},
+      {"written in place: a link on the way",
+       [](const TempTree& t) {
+         fs::create_directory_symlink(t.Path() / "outside", t.Path() / "dst/sub");
+       },
+       [](FileSystem& f, const TempTree&, const Bytes& d) { return Update(f, d, "sub/victim"); },
+       ELOOP, Refusal::kLinkInPath, "dst/sub"},
+      {"written in place: a file with other names",
+       [](const TempTree& t) {
+         fs::create_hard_link(t.Path() / "outside/victim", t.Path() / "dst/h.htm");
+       },
+       [](FileSystem& f, const TempTree&, const Bytes& d) { return Update(f, d, "h.htm"); }, EMLINK,
+       Refusal::kNone, ""},
+      {"read again: a link at the name",
+       [](const TempTree& t) {
+         fs::create_symlink(t.Path() / "outside/victim", t.Path() / "dst/a.htm");
+       },
+       [](FileSystem& f, const TempTree&, const Bytes& d) {
+         ReadableFile r = f.OpenReadableBelow(d + "a.htm", d);
+         WriteResult w;
+         w.error = r.error;
+         w.refusal = r.refusal;
+         return w;
+       },
+       ELOOP, Refusal::kLinkInPath, ""},
       {"a path outside the folder", [](const TempTree&) {},
        [](FileSystem& f, const TempTree& t, const Bytes& d) {
          return f.Create(t.Root() + "outside/victim", d);

@@ -248,6 +248,31 @@ const std::vector<Case>& Cases() {
        [](const TempTree& t) { EXPECT_FALSE(t.Exists("prog/del_dir.txt")); },
        false,
        true},
+      // With web names the destination takes the source's spelling: links
+      // standing under that spelling are no way out either.
+      {"web names: a destination folder under the source's spelling is a link elsewhere",
+       [](const TempTree& t) {
+         t.MakeDir("out");
+         Link(t, "sentinel/deep", "out/Docs");
+       },
+       {"--web-names"},
+       4,
+       "%L/out/Docs -> ссылка на месте каталога, в неё ничего не записывается"},
+      {"web names: a page under the source's spelling is a link to a file elsewhere",
+       [](const TempTree& t) {
+         t.MakeDir("out/Docs");
+         Link(t, "sentinel/deep/secret.htm", "out/Docs/Page.htm");
+         Link(t, "sentinel/precious.txt", "out/Docs/Page_k.htm");
+       },
+       {"--web-names"},
+       0,
+       "Ссылок, исправленных по написанию имён на диске: 3",
+       {},
+       [](const TempTree& t) {
+         EXPECT_FALSE(fs::is_symlink(t.Path() / "out/Docs/Page.htm"));
+         EXPECT_EQ(t.Read("out/Docs/Page.htm"), t.Read("site/Docs/Page.htm"));
+         EXPECT_EQ(t.Read("out/start.htm"), "<a href=\"Docs/Page.htm\">page</a>");
+       }},
       // 5. Source entries that differ only in letter case.
       {"source names that differ only in letter case",
        [](const TempTree& t) {

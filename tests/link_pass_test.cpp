@@ -119,6 +119,32 @@ TEST(LinkPass, ReportsTheCountsAndListsTheBrokenLinks) {
                                       "Ссылок, не ведущих ни на один файл: 2 (links.txt)"}));
   EXPECT_EQ(U(f.tree.Read("dst/links.txt")), U(f.tree.Root()) + "dst/a.htm -> nope.htm\r\n" +
                                                  U(f.tree.Root()) + "dst/b_k.htm -> нет.htm\r\n");
+  // The page it could not read is the run's failure; broken links are not.
+  EXPECT_EQ(f.st.FailureCount, 1u);
+}
+
+// The source held "Twin.htm" and "twin.htm"; the walk copied the first and
+// passed over the second. No link leads to the one passed over, not even to
+// a file of its name left in the destination by an earlier run, and a
+// spelling that fits both is not taken for the one copied.
+TEST(LinkPass, NoLinkLeadsToACaseTwinPassedOver) {
+  for (const bool left_over : {false, true}) {
+    SCOPED_TRACE(left_over ? "an earlier run's file of its name" : "the copy alone");
+    LinkPass f;
+    f.tree.Write("dst/Twin.htm", "");
+    if (left_over) f.tree.Write("dst/twin.htm", "old");
+    f.st.TwinsPassedOver.insert(f.st.SourceDir + "twin.htm");
+    const Bytes page = "<a href=\"Twin.htm\"><a href=\"twin.htm\"><a href=\"TWIN.HTM\">";
+    f.tree.Write("dst/a.htm", page);
+    // As a run names its pages: the destination as set, then the names.
+    f.st.WrittenPages.push_back(Page(f.st.DestDir + "a.htm", false));
+    Bytes broken;
+    const LinkCounts n = RunLinkPass(f.st, f.win, broken);
+    EXPECT_EQ(f.tree.Read("dst/a.htm"), page);
+    EXPECT_EQ(n.exact, 1u);
+    EXPECT_EQ(n.rewritten, 0u);
+    EXPECT_EQ(n.nowhere, 2u);
+  }
 }
 
 }  // namespace
