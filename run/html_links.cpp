@@ -10,6 +10,9 @@ constexpr size_t kNone = BytesView::npos;
 // A tag still unfinished after this many bytes (an unclosed quote) ends
 // the page's links: carrying it on would make every piece cost more.
 constexpr size_t kLongestTag = size_t{1} << 20;
+// How much of a piece is joined to the construct the previous piece cut,
+// before the whole piece is.
+constexpr size_t kJoinHead = 4096;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -255,15 +258,31 @@ void LinkScanner::Add(BytesView buf, size_t at, size_t len, bool base) {
 
 void LinkScanner::Feed(BytesView piece) {
   if (piece.empty()) return;
-  if (pending_.empty()) {
-    const size_t done = Scan(piece, false);
-    pending_.assign(piece.substr(done));
+  if (!pending_.empty()) {
+    // Only the construct cut at the piece's start is put together, from a
+    // short head of the piece: copying every piece whole to join it would
+    // cost as much as scanning it.
+    const size_t old = pending_.size();
+    const size_t head = std::min(piece.size(), kJoinHead);
+    pending_.append(piece.substr(0, head));
+    const size_t done = Scan(pending_, false);
+    if (done < old || head == piece.size()) {
+      pending_.erase(0, done);
+      base_ += done;
+      if (head == piece.size()) return;
+      // Still cut after the head: the rest of the piece joins it.
+      pending_.append(piece.substr(head));
+      const size_t more = Scan(pending_, false);
+      pending_.erase(0, more);
+      base_ += more;
+      return;
+    }
+    pending_.clear();
     base_ += done;
-    return;
+    piece.remove_prefix(done - old);  // the rest is scanned where it lies
   }
-  pending_ += piece;
-  const size_t done = Scan(pending_, false);
-  pending_.erase(0, done);
+  const size_t done = Scan(piece, false);
+  pending_.assign(piece.substr(done));
   base_ += done;
 }
 

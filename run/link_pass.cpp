@@ -1,12 +1,14 @@
 #include "run/link_pass.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
+#include "platform/error.h"
 #include "platform/text_lines.h"
 #include "run/html_links.h"
 #include "run/koi8r.h"
@@ -16,6 +18,8 @@
 
 namespace ls {
 namespace {
+
+constexpr size_t kListPiece = 64 * 1024;
 
 // A link appended to a run list, which is Windows-1251.
 void AppendListed(Bytes& out, BytesView value, PageEncoding enc) {
@@ -32,10 +36,12 @@ void AppendListed(Bytes& out, BytesView value, PageEncoding enc) {
 
 class PageLinks {
  public:
-  PageLinks(RunState& st, Window& win, DestinationNames& names, LinkCounts& counts, Bytes& broken)
+  PageLinks(RunState& st, Window& win, DestinationNames& names, LinkCounts& counts,
+            std::vector<BrokenLink>& broken)
       : st_(st), win_(win), names_(names), counts_(counts), broken_(broken) {}
 
-  void Check(WrittenPage& page) {
+  // The page st.WrittenPages[number].
+  void Check(WrittenPage& page, uint32_t number) {
     enc_ = page.koi8r ? PageEncoding::Koi8r : PageEncoding::Win1251;
     path_ = &page.path;
     std::optional<BytesView> data;
@@ -47,10 +53,12 @@ class PageLinks {
     }
     const Bytes folder = StartFolder(page);
     patches_.clear();
-    for (const ScannedLink& link : page.links) {
+    for (size_t i = 0; i < page.links.size(); ++i) {
+      const ScannedLink& link = page.links[i];
       const BytesView value = BytesView(page.values).substr(link.value_at, link.len);
       const LinkOutcome& o = link.base ? Lookup(value, page_folder_) : Resolve(value, folder);
-      if (Count(o, value) == LinkFate::Rewritten) patches_.push_back({link.at, link.len, &o.text});
+      if (o.fate == LinkFate::Nowhere) broken_.push_back({number, static_cast<uint32_t>(i)});
+      if (Count(o) == LinkFate::Rewritten) patches_.push_back({link.at, link.len, &o.text});
     }
     if (patches_.empty()) return;
     // A link spelled anew is almost always as long as it was: those bytes
@@ -151,18 +159,12 @@ class PageLinks {
     return base_ == BaseState::OtherSite ? kNotLocal : kNowhere;
   }
 
-  LinkFate Count(const LinkOutcome& o, BytesView value) {
+  LinkFate Count(const LinkOutcome& o) {
     switch (o.fate) {
       case LinkFate::NotLocal: break;
       case LinkFate::Exact: ++counts_.exact; break;
       case LinkFate::Rewritten: ++counts_.rewritten; break;
-      case LinkFate::Nowhere:
-        ++counts_.nowhere;
-        broken_ += *path_;  // one text, not a string per link: a site may have many
-        broken_ += " -> ";
-        AppendListed(broken_, value, enc_);
-        broken_ += "\r\n";
-        break;
+      case LinkFate::Nowhere: ++counts_.nowhere; break;
     }
     return o.fate;
   }
@@ -173,7 +175,7 @@ class PageLinks {
   Window& win_;
   DestinationNames& names_;
   LinkCounts& counts_;
-  Bytes& broken_;
+  std::vector<BrokenLink>& broken_;
   PageEncoding enc_ = PageEncoding::Win1251;
   const Bytes* path_ = nullptr;
   Bytes page_folder_;
@@ -195,21 +197,23 @@ class PageLinks {
 
 }  // namespace
 
-LinkCounts RunLinkPass(RunState& st, Window& win, Bytes& broken) {
+LinkCounts RunLinkPass(RunState& st, Window& win, std::vector<BrokenLink>& broken) {
   LinkCounts counts;
   DestinationNames names(st.Fs);
   for (const Bytes& twin : st.TwinsPassedOver) names.PassOver(MapToDest(st, twin));
   PageLinks pages(st, win, names, counts, broken);
-  for (WrittenPage& page : st.WrittenPages) {
+  for (size_t i = 0; i < st.WrittenPages.size(); ++i) {
+    WrittenPage& page = st.WrittenPages[i];
     win.PumpEvents();
     if (st.StopFlag) break;
     win.SetCurrentActionLine(Cat("Проверяются ссылки в файле "_w, cp1251::Upper(page.path)));
-    pages.Check(page);
+    pages.Check(page, static_cast<uint32_t>(i));
   }
   return counts;
 }
 
-void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const Bytes& broken) {
+void ReportLinks(RunState& st, Window& win, const LinkCounts& counts,
+                 const std::vector<BrokenLink>& broken) {
   win.AppendLog("  ");
   win.AppendLog(Bytes("=== Ссылки на страницы и файлы сайта ==="_w));
   win.AppendLog("  ");
@@ -218,7 +222,27 @@ void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const Byte
       Cat("Ссылок, исправленных по написанию имён на диске: "_w, std::to_string(counts.rewritten)));
   win.AppendLog(Cat("Ссылок, не ведущих ни на один файл: "_w, std::to_string(counts.nowhere),
                     " (links.txt)"));
-  st.Fs.WriteFile(st.DestDir + "links.txt", broken, st.DestDir);
+  const Bytes list = st.DestDir + "links.txt";
+  WriteResult out = st.Fs.Create(list, st.DestDir);
+  if (!out.file) throw PlatformError::CannotCreate(list, out.error, out.refusal);
+  // Written a piece at a time: the whole list may run to many megabytes.
+  Bytes piece;
+  const auto flush = [&] {
+    if (!out.file.WriteAll(piece)) throw PlatformError::UnableToWrite(list, errno);
+    piece.clear();
+  };
+  for (const BrokenLink& b : broken) {
+    const WrittenPage& page = st.WrittenPages[b.page];
+    const ScannedLink& link = page.links[b.link];
+    piece += page.path;
+    piece += " -> ";
+    AppendListed(piece, BytesView(page.values).substr(link.value_at, link.len),
+                 page.koi8r ? PageEncoding::Koi8r : PageEncoding::Win1251);
+    piece += "\r\n";
+    if (piece.size() >= kListPiece) flush();
+  }
+  flush();
+  if (!out.file.Close()) throw PlatformError::UnableToWrite(list, errno);
 }
 
 }  // namespace ls

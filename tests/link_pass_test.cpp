@@ -30,6 +30,35 @@ WrittenPage Page(const Bytes& path, bool koi8r, BytesView content = {}, size_t p
   return page;
 }
 
+// Pieces of any size find the same links as the whole page: tags, comments
+// and script text cut anywhere, some tags longer than a piece's head.
+TEST(LinkScanner, PiecesFindWhatTheWholePageHas) {
+  Bytes page;
+  for (int k = 0; k < 1500; ++k) {
+    const Bytes n = std::to_string(k);
+    page.append("<a href=\"p").append(n).append(".htm\">").append(k * 7 % 97, 'x');
+    if (k % 5 == 0) page.append("<!-- <a href=\"no.htm\"> -->");
+    if (k % 7 == 0) page.append("<script>s='<a href=\"no.htm\">'</script>");
+    page.append("<IMG\n src='i").append(n).append(".gif' alt=\"").append(k * 131 % 9000, 'y');
+    page.append("\">");
+  }
+  WrittenPage whole;
+  LinkScanner one;
+  one.Feed(page);
+  one.Finish(whole);
+  ASSERT_EQ(whole.links.size(), 3000u);
+  for (const size_t piece : {4095, 4096, 4097, 5000, 65536}) {
+    SCOPED_TRACE(piece);
+    const WrittenPage cut = Page("p.htm", false, page, piece);
+    EXPECT_EQ(cut.values, whole.values);
+    ASSERT_EQ(cut.links.size(), whole.links.size());
+    for (size_t i = 0; i < cut.links.size(); ++i) {
+      EXPECT_EQ(cut.links[i].at, whole.links[i].at);
+      EXPECT_EQ(cut.links[i].len, whole.links[i].len);
+    }
+  }
+}
+
 struct LinkPass : test::RunFixture {
   LinkPass() {
     for (const char* file : {"dst/Docs/Page.htm", "dst/Docs/Index.htm", "dst/Статьи/Обзор.htm",
@@ -87,13 +116,13 @@ TEST(LinkPass, SpellsLinksAsTheNamesAreOnDiskAndChangesNothingElse) {
       const std::string rel = c.koi8r ? "dst/page_k.htm" : "dst/page.htm";
       f.tree.Write(rel, c.page);
       f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, c.koi8r, c.page, piece));
-      Bytes broken;
+      std::vector<BrokenLink> broken;
       const LinkCounts n = RunLinkPass(f.st, f.win, broken);
       EXPECT_EQ(f.tree.Read(rel), c.expected);
       EXPECT_EQ(n.exact, c.exact);
       EXPECT_EQ(n.rewritten, c.rewritten);
       EXPECT_EQ(n.nowhere, c.nowhere);
-      EXPECT_EQ(static_cast<uint64_t>(std::count(broken.begin(), broken.end(), '\n')), c.nowhere);
+      EXPECT_EQ(broken.size(), c.nowhere);
     }
 }
 
@@ -105,7 +134,7 @@ TEST(LinkPass, ReportsTheCountsAndListsTheBrokenLinks) {
   for (const auto& [rel, koi8r] : {std::pair{"dst/a.htm", false}, std::pair{"dst/b_k.htm", true},
                                    std::pair{"dst/gone.htm", false}})
     f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, koi8r));
-  Bytes broken;
+  std::vector<BrokenLink> broken;
   const LinkCounts n = RunLinkPass(f.st, f.win, broken);
   ReportLinks(f.st, f.win, n, broken);
   const std::vector<std::string> log = f.Log();
@@ -138,7 +167,7 @@ TEST(LinkPass, NoLinkLeadsToACaseTwinPassedOver) {
     f.tree.Write("dst/a.htm", page);
     // As a run names its pages: the destination as set, then the names.
     f.st.WrittenPages.push_back(Page(f.st.DestDir + "a.htm", false));
-    Bytes broken;
+    std::vector<BrokenLink> broken;
     const LinkCounts n = RunLinkPass(f.st, f.win, broken);
     EXPECT_EQ(f.tree.Read("dst/a.htm"), page);
     EXPECT_EQ(n.exact, 1u);
