@@ -12,6 +12,7 @@
 #include "platform/text_lines.h"
 #include "run/html_links.h"
 #include "run/koi8r.h"
+#include "run/link_memo.h"
 #include "run/link_target.h"
 #include "state/failure_log.h"
 #include "state/paths.h"
@@ -143,10 +144,9 @@ class PageLinks {
     key_.assign(reinterpret_cast<const char*>(&last_id_), sizeof last_id_);
     key_ += enc_ == PageEncoding::Koi8r ? '\1' : '\0';
     key_ += value;
-    auto it = known_.find(key_);
-    if (it == known_.end())
-      it = known_.emplace(key_, ResolveLink(names_, value, enc_, st_.DestDir, folder)).first;
-    return it->second;
+    const size_t hash = std::hash<BytesView>{}(key_);
+    if (const LinkOutcome* known = known_.Find(key_, hash)) return *known;
+    return known_.Add(key_, hash, ResolveLink(names_, value, enc_, st_.DestDir, folder));
   }
 
   const LinkOutcome& Resolve(BytesView value, const Bytes& folder) {
@@ -183,10 +183,10 @@ class PageLinks {
   struct Patch {
     uint64_t at;
     uint32_t len;
-    const Bytes* text;  // in known_, whose elements stay where they are
+    const Bytes* text;  // in known_, whose outcomes stay where they are
   };
   std::vector<Patch> patches_;
-  std::unordered_map<Bytes, LinkOutcome> known_;
+  LinkMemo known_;
   std::unordered_map<Bytes, uint32_t> folder_ids_;
   Bytes last_folder_;
   uint32_t last_id_ = 0;
