@@ -6,6 +6,7 @@
 
 #include "run/html_links.h"
 #include "run/koi8r.h"
+#include "run/link_memo.h"
 #include "run/link_pass.h"
 #include "support/run_fixture.h"
 
@@ -57,6 +58,30 @@ TEST(LinkScanner, PiecesFindWhatTheWholePageHas) {
       EXPECT_EQ(cut.links[i].len, whole.links[i].len);
     }
   }
+}
+
+// Keys found again after the memo has grown many times, whatever their
+// hashes share; outcomes stay where they were given out.
+TEST(LinkMemo, FindsEveryKeyAgainAndKeepsItsOutcomes) {
+  LinkMemo memo;
+  std::vector<const LinkOutcome*> given;
+  const auto hash = [](size_t k) { return k % 3 == 0 ? size_t{7} : std::hash<size_t>{}(k); };
+  for (size_t k = 0; k < 5000; ++k) {
+    const Bytes key = "key" + std::to_string(k);
+    ASSERT_EQ(memo.Find(key, hash(k)), nullptr);
+    const LinkFate fate = k % 2 ? LinkFate::Nowhere : LinkFate::Rewritten;
+    given.push_back(&memo.Add(key, hash(k), {fate, key, {}}));
+  }
+  for (size_t k = 0; k < 5000; ++k) {
+    const LinkOutcome* o = memo.Find("key" + std::to_string(k), hash(k));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o, given[k]);
+    EXPECT_EQ(o->fate, k % 2 ? LinkFate::Nowhere : LinkFate::Rewritten);
+    if (k % 2 == 0) {
+      EXPECT_EQ(o->text, "key" + std::to_string(k));
+    }
+  }
+  EXPECT_EQ(memo.Find("key5000", hash(5000)), nullptr);
 }
 
 struct LinkPass : test::RunFixture {
