@@ -289,9 +289,22 @@ void LinkScanner::Feed(BytesView piece) {
 void LinkScanner::Finish(WrittenPage& page) {
   if (!pending_.empty()) Scan(pending_, true);
   page.scanned = !abandoned_;
-  page.links = std::move(links_);
-  page.values = std::move(values_);
-  *this = LinkScanner();
+  // Copied at their size, the scanner's own kept for the next page: growing
+  // fresh ones for every page costs more than the scan.
+  page.links.assign(links_.begin(), links_.end());
+  page.values.assign(values_);
+  Reset();
+}
+
+void LinkScanner::Reset() {
+  links_.clear();
+  values_.clear();
+  pending_.clear();
+  raw_tag_.clear();
+  state_ = State::Text;
+  have_base_ = false;
+  abandoned_ = false;
+  base_ = 0;
 }
 
 }  // namespace ls

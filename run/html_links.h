@@ -20,9 +20,13 @@ class LinkScanner {
  public:
   void Feed(BytesView piece);
   // The page has ended; its links go to `page` (scanned, unless Abandon()
-  // was called: a piece went missing).
+  // was called: a piece went missing), and the scanner is ready for the
+  // next page.
   void Finish(WrittenPage& page);
   void Abandon() { abandoned_ = true; }
+  // Forgets the page fed so far (one that is not finished), keeping the
+  // memory for the next.
+  void Reset();
 
  private:
   enum class State { Text, Comment, Bogus, RawText, Done };

@@ -49,7 +49,10 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEn
   }
   // The pages' links are found while the engine reads the page (the copy's
   // bytes) and writes the variants.
-  PageScans scans;
+  PageScans& scans = pass.scans;
+  scans.source.Reset();
+  for (LinkScanner& s : scans.variants) s.Reset();
+  scans.written = {};
   FileCopyAndReplaceMarkup(st, win, pass.matcher, std::move(page), e.path, targets[0], targets[1],
                            targets[2], &scans);
   // Only what this run wrote: a copy or a variant refused stands as it was.
@@ -60,7 +63,7 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEn
 }
 
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
-  ReplacePassState pass{extensions, MarkupMatcher(st.Markup)};
+  ReplacePassState pass{extensions, MarkupMatcher(st.Markup), {}};
   // Stage 1 has already logged the entries it had to pass over.
   WalkTree(st, st.SourceDir, [&](const WalkEntry& e) { ReplacePass(st, win, pass, e); });
 }

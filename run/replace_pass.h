@@ -1,5 +1,6 @@
 #pragma once
 // Stage 2: the variant pages of every hypertext page of the source tree.
+#include "run/markup_engine.h"
 #include "run/markup_matcher.h"
 #include "run/walk.h"
 #include "state/run_state.h"
@@ -10,6 +11,7 @@ namespace ls {
 struct ReplacePassState {
   BytesList extensions;   // the extension list, read once per pass
   MarkupMatcher matcher;  // the markup table, compiled once per pass
+  PageScans scans;        // web names: the link scanners, kept from page to page
 };
 
 // Hands one hypertext page to the markup engine with its three target

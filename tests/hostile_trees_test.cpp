@@ -273,6 +273,20 @@ const std::vector<Case>& Cases() {
          EXPECT_EQ(t.Read("out/Docs/Page.htm"), t.Read("site/Docs/Page.htm"));
          EXPECT_EQ(t.Read("out/start.htm"), "<a href=\"Docs/Page.htm\">page</a>");
        }},
+      {"web names: a FIFO where a page's copy goes is neither opened nor counted",
+       [](const TempTree& t) {
+         t.MakeDir("out/Docs");
+         Fifo(t, "out/Docs/Page.htm");
+       },
+       {"--web-names"},
+       4,
+       // Page_k.htm and Page_m.htm link to ../start.htm; the copy that was
+       // not written has no links of its own, nor passes them to the next.
+       "Ссылок, ведущих точно на файл: 2\n",
+       {},
+       [](const TempTree& t) {
+         EXPECT_EQ(fs::status(t.Path() / "out/Docs/Page.htm").type(), fs::file_type::fifo);
+       }},
       // 5. Source entries that differ only in letter case.
       {"source names that differ only in letter case",
        [](const TempTree& t) {
