@@ -1,5 +1,6 @@
 #include "bench/bench_data.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/cp1251.h"
@@ -180,6 +181,21 @@ Bytes SitePage(const RunState& st, size_t size, std::mt19937& rng) {
   const Bytes menu = LinkList(st, 30, rng);
   const size_t body = size > menu.size() ? size - menu.size() : 0;
   return Cat(Head(), menu, Prose(st, body, rng), Footer(), "\r\n</body></html>\r\n");
+}
+
+Bytes PlainSitePage(size_t size, std::mt19937& rng) {
+  Bytes page = Head() + "<ul>\r\n";
+  for (size_t i = std::clamp<size_t>(size / 256, 1, 30); i > 0; --i)
+    page += Cat("<li><a href=\"../docs/", Cp(kStems[Pick(rng, std::size(kStems))]), ".php\">",
+                Words(rng, 2), "</a></li>\r\n");
+  page += "</ul>\r\n";
+  while (page.size() < size) page += Cat("<p>", Words(rng, 40 + Pick(rng, 60)), ".</p>\r\n");
+  page.resize(size);
+  return page;
+}
+
+BytesList PlainUserRowWords() {
+  return {Cp("Москва"), Cp("Россия"), Cp("новости"), Cp("город"), Cp("сайт")};
 }
 
 Bytes MatchDense(const RunState& st, size_t size, std::mt19937& rng) {

@@ -25,6 +25,13 @@ Bytes MatchDense(const RunState& st, size_t size, std::mt19937& rng);     // not
 // A site's page: a menu of 30 links, then prose, then the footer.
 Bytes SitePage(const RunState& st, size_t size, std::mt19937& rng);
 
+// A page of exactly `size` bytes that a run changes only where the user rows
+// of PlainUserRows() match: a menu of links to pages of another kind, then
+// Cyrillic prose without links.
+Bytes PlainSitePage(size_t size, std::mt19937& rng);
+// Words the prose of PlainSitePage() is full of, for user rows.
+BytesList PlainUserRowWords();
+
 // The pieces: a list of links, and paragraphs with a link every ~3 KB.
 Bytes LinkList(const RunState& st, size_t links, std::mt19937& rng);
 Bytes Prose(const RunState& st, size_t size, std::mt19937& rng);

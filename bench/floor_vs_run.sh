@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# A whole lingsite-batch run (stages 1 to 3, all three variants, an empty
+# command sequence, no pacing) against the floor (bench/floor.cpp: every
+# file copied with copy_file_range, every page read once and written three
+# times) and against `cp -r`, side by side: each round runs the three one
+# after the other, and the medians over the rounds are compared. For 1 KB
+# and 640 KB pages, on tmpfs, and on disk both in the page cache and until
+# the data is on disk (`sync` of that file system included).
+#
+#   bench/floor_vs_run.sh [BUILD_DIR [ROUNDS]]          (default: build 5)
+#
+# Environment: SMALL_PAGES (10000) and LARGE_PAGES (1000) pages of 1 KB and
+# 640 KB; TMPFS_DIR (/dev/shm) and DISK_DIR (/var/tmp) where the sites and
+# the outputs go (the large site needs about 3.5 GB in each); RUN_ARGS, more
+# options for lingsite-batch (e.g. "--jobs 1").
+#
+# Before the rounds the floor checks that it writes what the run writes
+# (floor --compare), and the run is checked to finish with status 0.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+rounds=${2:-5}
+small=${SMALL_PAGES:-10000}
+large=${LARGE_PAGES:-1000}
+read -r -a run_args <<< "${RUN_ARGS:-}"
+
+work=()
+cleanup() { for w in "${work[@]}"; do rm -rf "$w"; done; }
+trap cleanup EXIT
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Seconds of wall-clock time that "$@" takes; with sync=1 until the data is
+# on disk.
+timed() {
+  local start end
+  sync -f "$dir"
+  start=$(date +%s%N)
+  "$@" > /dev/null
+  [ "$sync" = 1 ] && sync -f "$dir"
+  end=$(date +%s%N)
+  echo "scale=6; ($end - $start) / 1000000000" | bc
+}
+
+floor_cmd() { "$build/floor" "$site" "$dir/out" --ext htm,html; }
+run_cmd() {
+  "$build/lingsite-batch" --ini "$dir/bench.ini" --source "$site" --dest "$dir/out" \
+    --start "$site/start.htm" --seq "$dir/empty.seq" --variants tkm --ext htm,html --quiet \
+    "${run_args[@]}"
+}
+cp_cmd() { cp -r "$site" "$dir/out"; }
+
+# The site for one page size in one place, checked once.
+make_site() {
+  local pages=$1 size=$2
+  site="$dir/site"
+  rm -rf "$site" "$dir/out" "$dir/check"
+  "$build/make_site" "$site" "$pages" 1 --size="$size" --ini="$dir/bench.ini" > /dev/null
+  : > "$dir/empty.seq"
+  run_cmd
+  mv "$dir/out" "$dir/check"
+  floor_cmd
+  "$build/floor" --compare "$dir/out" "$dir/check" >&2
+  rm -rf "$dir/out" "$dir/check"
+}
+
+# Prints one line of the table: the medians and their ratios.
+measure() {
+  local label=$1 pages=$2 f=() r=() c=()
+  for _ in $(seq "$rounds"); do
+    rm -rf "$dir/out"; f+=("$(timed floor_cmd)")
+    rm -rf "$dir/out"; r+=("$(timed run_cmd)")
+    rm -rf "$dir/out"; c+=("$(timed cp_cmd)")
+  done
+  rm -rf "$dir/out"
+  local fmed rmed cmed
+  fmed=$(printf '%s\n' "${f[@]}" | median)
+  rmed=$(printf '%s\n' "${r[@]}" | median)
+  cmed=$(printf '%s\n' "${c[@]}" | median)
+  printf '%-30s %9.3f %9.3f %9.3f %10.0f %10.0f %8.2fx %8.2fx\n' "$label" "$fmed" "$rmed" "$cmed" \
+    "$(echo "$fmed * 1000000 / $pages" | bc -l)" "$(echo "$rmed * 1000000 / $pages" | bc -l)" \
+    "$(echo "$rmed / $fmed" | bc -l)" "$(echo "$rmed / $cmed" | bc -l)"
+}
+
+echo "load: $(uptime)"
+echo "lingsite-batch ${run_args[*]:-}; medians of $rounds rounds, wall-clock seconds"
+printf '%-30s %9s %9s %9s %10s %10s %9s %9s\n' "" "floor" "run" "cp -r" "floor us/p" \
+  "run us/p" "run/floor" "run/cp"
+for place in tmpfs disk; do
+  if [ "$place" = tmpfs ]; then base=${TMPFS_DIR:-/dev/shm}; else base=${DISK_DIR:-/var/tmp}; fi
+  dir=$(mktemp -d "$base/lingsite-floor-XXXXXX")
+  work+=("$dir")
+  for size in 1024 655360; do
+    if [ "$size" = 1024 ]; then pages=$small; else pages=$large; fi
+    make_site "$pages" "$size"
+    kb=$((size / 1024))
+    if [ "$place" = tmpfs ]; then
+      sync=0 measure "$pages x $kb KB, tmpfs" "$pages"
+    else
+      sync=0 measure "$pages x $kb KB, disk, page cache" "$pages"
+      sync=1 measure "$pages x $kb KB, disk, with sync" "$pages"
+    fi
+    rm -rf "$site"
+  done
+done
+echo "load: $(uptime)"
