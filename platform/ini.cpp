@@ -238,23 +238,37 @@ bool IniFile::ReadBool(BytesView section, BytesView key, bool def) const {
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::WriteString(BytesView section, BytesView key, BytesView value) {
-  const std::optional<Bytes> old = ReadWhole(fs_, path_);
-  const int read_error = errno;
-  if (!old && fs_.Attributes(path_) != attr::kInvalid)
-    throw PlatformError::UnableToWrite(path_, read_error);  // there, but its lines cannot be kept
-  const Bytes text = StoreValue(old.value_or(Bytes()), Trim(section), Trim(key), OneLine(value));
-  if (old && *old == text) return;  // the key holds the value already: nothing to write
-  if (const int error = ReplaceContent(fs_, path_, text))
-    throw PlatformError::UnableToWrite(path_, error);
-}
-
-void IniFile::WriteInteger(BytesView section, BytesView key, int32_t value) {
+void IniWriter::WriteInteger(BytesView section, BytesView key, int32_t value) {
   WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::WriteBool(BytesView section, BytesView key, bool value) {
+void IniWriter::WriteBool(BytesView section, BytesView key, bool value) {
   WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::WriteString(BytesView section, BytesView key, BytesView value) {
+  IniEdit edit(fs_, path_);
+  edit.WriteString(section, key, value);
+  edit.Save();
+}
+
+IniEdit::IniEdit(FileSystem& fs, Bytes path) : fs_(fs), path_(std::move(path)) {
+  old_ = ReadWhole(fs_, path_);
+  read_error_ = errno;
+  text_ = old_.value_or(Bytes());
+}
+
+void IniEdit::WriteString(BytesView section, BytesView key, BytesView value) {
+  text_ = StoreValue(text_, Trim(section), Trim(key), OneLine(value));
+}
+
+void IniEdit::Save() {
+  if (!old_ && fs_.Attributes(path_) != attr::kInvalid)
+    throw PlatformError::UnableToWrite(path_, read_error_);  // there, but its lines cannot be kept
+  if (old_ && *old_ == text_) return;  // every key holds its value already: nothing to write
+  if (const int error = ReplaceContent(fs_, path_, text_))
+    throw PlatformError::UnableToWrite(path_, error);
+  old_ = text_;
 }
 
 }  // namespace ls

@@ -37,7 +37,7 @@ void ReadExtensions(const IniFile& ini, Window& win) {
   win.SetExtensionListText(MultiLineText(lines));
 }
 
-void WriteExtensions(IniFile& ini, const Window& win) {
+void WriteExtensions(IniWriter& ini, const Window& win) {
   const BytesList lines =
       SplitLines(win.ExtensionListText());  // a final line break ends the last line
   ini.WriteInteger(kRegims, "HypCount", static_cast<int32_t>(lines.size()));
@@ -67,8 +67,7 @@ void ReadConfig(RunState& st, Window& win) {
   LoadTableRows(ini, st, win);
 }
 
-void WriteConfig(RunState& st, Window& win) {
-  IniFile ini(st.Fs, st.IniName);
+void StoreConfig(IniWriter& ini, const RunState& st, const Window& win) {
   ini.WriteString(kRegims, "Source", win.EditText(Edit::Source));
   ini.WriteString(kRegims, "Dest", win.EditText(Edit::Dest));
   WriteExtensions(ini, win);
@@ -80,6 +79,12 @@ void WriteConfig(RunState& st, Window& win) {
   ini.WriteString(kTargets, "Add_m", st.AddM);
   ini.WriteString(kTargets, "TranslateSeq", win.EditText(Edit::Seq));
   StoreTableRows(ini, st, win);
+}
+
+void WriteConfig(RunState& st, Window& win) {
+  IniEdit ini(st.Fs, st.IniName);
+  StoreConfig(ini, st, win);
+  ini.Save();
 }
 
 }  // namespace ls

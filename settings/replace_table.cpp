@@ -47,7 +47,7 @@ void LoadTableRows(const IniFile& ini, RunState& st, Window& win) {
       win.SetGridCell(col, row, ini.ReadString(kSection, CellKey(col, row), ""));
 }
 
-void StoreTableRows(IniFile& ini, const RunState& st, const Window& win) {
+void StoreTableRows(IniWriter& ini, const RunState& st, const Window& win) {
   const int32_t rows = StoredRows(st.RepCount);
   ini.WriteInteger(kSection, "RepCount", rows);
   for (int row = 1; row <= rows; ++row)

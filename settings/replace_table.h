@@ -28,6 +28,6 @@ int32_t RecountRepCount(const Window& win);
 // keys Src_N, DstTrn_N, DstKoi_N, DstMac_N. A count above 30 (a hand-edited
 // file) is taken as 30, so neither loading nor saving goes past the table.
 void LoadTableRows(const IniFile& ini, RunState& st, Window& win);
-void StoreTableRows(IniFile& ini, const RunState& st, const Window& win);
+void StoreTableRows(IniWriter& ini, const RunState& st, const Window& win);
 
 }  // namespace ls

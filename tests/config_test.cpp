@@ -1,7 +1,11 @@
 #include "settings/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
+
+#include "platform/error.h"
 #include "platform/text_lines.h"
 #include "state/memory_window.h"
 #include "support/child_process.h"
@@ -222,6 +226,70 @@ TEST(Config, CountsAboveTheLimitsStop) {
   WriteConfig(s.st, s.win);
   EXPECT_TRUE(Has(s.Content(), "RepCount=30"));
   EXPECT_TRUE(Has(s.Content(), "Src_31=c"));
+}
+
+// A save gathers its keys and replaces the file once; the bytes must be
+// those of saving the same keys one at a time, whatever the file held.
+TEST(Config, OneStepSaveGivesTheBytesOfKeyByKeySaves) {
+  struct Case {
+    const char* name;
+    std::optional<Bytes> content;  // nothing: no file
+    int rows = 4;                  // of the replacement table (a key by key save is slow)
+  };
+  const std::vector<Case> cases = {
+      {"no file, a full table", std::nullopt, kUserRows},
+      {"empty file", ""},
+      {"comments, blank lines and unknown keys",
+       W("; Настройки\r\n\r\n[Regims]\r\n; папки\r\nOld=1\r\nsource = 'c:/был'\r\n\r\n"
+         "[Other]\r\nX=y\r\n[UserReplace]\r\nNote=keep\r\nSrc_2=b\r\n")},
+      {"missing sections, lone line ends, no last line end", "top=1\n[Targets]\rPriority=1\nMac=0"},
+      {"every key present, other case and blanks",
+       "[REGIMS]\r\n SOURCE = x\r\nDest=y\r\nhypcount=9\r\nHyp_1=a\r\nStartHTM=\r\n"
+       "[targets]\r\nTranslate=0\r\nKOI8=0\r\nMac=0\r\nAdd_t=_t\r\nAdd_k=_k\r\nAdd_m=_m\r\n"
+       "TranslateSeq=s\r\n[UserReplace]\r\nRepCount=2\r\nSrc_1=a\r\nDstTrn_1=b\r\n"},
+      {"numbered keys above the counts and a section twice",
+       "[Regims]\r\nHyp_7=php\r\nHypCount=7\r\n[UserReplace]\r\nSrc_31=c\r\nDstMac_40=d\r\n"
+       "[Regims]\r\nSource=second\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempTree t;
+    Settings gathered(t), by_key(t);
+    gathered.st.IniName = t.Root() + "gathered.ini";
+    by_key.st.IniName = t.Root() + "by_key.ini";
+    for (Settings* s : {&gathered, &by_key}) {
+      if (c.content) t.Write(s == &gathered ? "gathered.ini" : "by_key.ini", *c.content);
+      s->win.SetEditText(Edit::Source, W("/srv/Сайт"));
+      s->win.SetEditText(Edit::Dest, "/srv/out");
+      s->win.SetEditText(Edit::StartPage, "/srv/site/index.htm");
+      s->win.SetEditText(Edit::Seq, "/opt/tr.seq");
+      s->win.SetExtensionListText("htm\r\nhtml\r\nshtml\r\n");
+      s->win.SetTicked(Variant::Koi8, false);
+      s->st.AddK = "_koi";
+      s->st.RepCount = c.rows;
+      for (int row = 1; row <= c.rows; ++row)
+        s->Row(row, W("строка ") + std::to_string(row), row % 3 ? "t" : "", " k ", "\"m\"");
+    }
+    WriteConfig(gathered.st, gathered.win);
+    IniFile per_key(by_key.st.Fs, by_key.st.IniName);
+    StoreConfig(per_key, by_key.st, by_key.win);
+    EXPECT_EQ(t.Read("gathered.ini"), t.Read("by_key.ini")) << c.name;
+  }
+}
+
+// A save that cannot replace the file leaves it as it was, every key
+// unwritten; a save that changes nothing does not touch it.
+TEST(Config, SaveIsAllOrNothing) {
+  TempTree t;
+  Settings s(t);
+  ReadConfig(s.st, s.win);
+  WriteConfig(s.st, s.win);
+  const Bytes saved = s.Content();
+  ::chmod((t.Path() / "lingsite.ini").c_str(), 0444);
+  EXPECT_NO_THROW(WriteConfig(s.st, s.win));
+  s.win.SetEditText(Edit::Dest, "/elsewhere");
+  s.Row(1, "a", "b", "", "");
+  EXPECT_THROW(WriteConfig(s.st, s.win), PlatformError);
+  EXPECT_EQ(s.Content(), saved);
 }
 
 // lingsite-batch takes every setting from the file, lets its options
