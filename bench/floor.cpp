@@ -134,7 +134,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
   const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC),
             fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
   if (fa < 0 || fb < 0) Die(a);
-  std::vector<char> x(kBuffer), y(kBuffer);
+  static std::vector<char> x(kBuffer), y(kBuffer);
   bool same = true;
   for (;;) {
     const ssize_t n = ::read(fa, x.data(), x.size()), m = ::read(fb, y.data(), y.size());
