@@ -41,19 +41,19 @@ const char* AnswerName(Answer a) {
 void BatchWindow::AppendLog(const Bytes& line) {
   MemoryWindow::AppendLog(line);
   if (console_.quiet) return;
-  EndProgress();
+  if (progress_shown_) EndProgress();
   std::fputs(ForTerminal(line).c_str(), stdout);
   std::fputc('\n', stdout);
 }
 
 void BatchWindow::SetStageLine(const Bytes& text) {
   MemoryWindow::SetStageLine(text);
-  DrawProgress(true);
+  DrawProgress();
 }
 
 void BatchWindow::SetCurrentActionLine(const Bytes& text) {
   MemoryWindow::SetCurrentActionLine(text);
-  DrawProgress(false);
+  DrawProgress();
 }
 
 void BatchWindow::Delay(int32_t ms) {
@@ -77,13 +77,13 @@ void BatchWindow::Wait(int32_t ms) {
 void BatchWindow::PumpEvents() {
   MemoryWindow::PumpEvents();
   if (interrupted_) st_.StopFlag = true;
+  if (progress_due_) DrawProgress();
 }
 
 Answer BatchWindow::ShowMessage(MsgKind kind, const Bytes& text) {
   if (kind == MsgKind::ConfirmYesNo) QueueAnswer(console_.clean ? Answer::Yes : Answer::No);
   const Answer a = MemoryWindow::ShowMessage(kind, text);
   EndProgress();
-  std::fflush(stdout);
   const char* label = kind == MsgKind::Warning ? "Warning: "
                       : kind == MsgKind::Error ? "Error: "
                                                : "Confirm: ";
@@ -95,11 +95,13 @@ Answer BatchWindow::ShowMessage(MsgKind kind, const Bytes& text) {
   return a;
 }
 
-void BatchWindow::DrawProgress(bool force) {
+void BatchWindow::DrawProgress() {
   if (!console_.progress) return;
   const auto now = std::chrono::steady_clock::now();
-  if (!force && now - last_draw_ < std::chrono::milliseconds(50)) return;
+  progress_due_ = now - last_draw_ < std::chrono::milliseconds(50);
+  if (progress_due_) return;
   last_draw_ = now;
+  std::fflush(stdout);
   std::string line = ForTerminal(StageLine());
   if (!CurrentActionLine().empty()) line += " | " + ForTerminal(CurrentActionLine());
   // Cut to the terminal's width, counting characters rather than bytes.
@@ -116,6 +118,7 @@ void BatchWindow::DrawProgress(bool force) {
 }
 
 void BatchWindow::EndProgress() {
+  std::fflush(stdout);
   if (!progress_shown_) return;
   std::fputs("\r\x1b[K", stderr);
   progress_shown_ = false;

@@ -30,19 +30,22 @@ class BatchWindow : public MemoryWindow {
   void UserPause(int32_t ms) override;
   Answer ShowMessage(MsgKind kind, const Bytes& text) override;
 
-  // Ends the progress line so that what follows starts on a line of its own.
+  // Writes out the log so far and ends the progress line, so that what
+  // follows on standard error comes after both, on a line of its own.
   void EndProgress();
 
  private:
-  // force: a new stage; otherwise at most every 50 ms, so a page with many
-  // replacements does not pay a terminal write for each.
-  void DrawProgress(bool force);
+  // At most every 50 ms, so that neither a page with many replacements nor
+  // a run of many small pages pays a terminal write for each update; an
+  // update in between is drawn at the next event pump after that.
+  void DrawProgress();
   // Sleeps ms milliseconds, or until Ctrl-C, then handles the events.
   void Wait(int32_t ms);
 
   Console console_;
   const volatile std::sig_atomic_t& interrupted_;
   bool progress_shown_ = false;
+  bool progress_due_ = false;  // an update not drawn yet
   std::chrono::steady_clock::time_point last_draw_{};
 };
 

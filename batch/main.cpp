@@ -79,8 +79,12 @@ int main(int argc, char** argv) {
   if (opts->help) return std::fputs(ls::batch::kUsage, stdout), 0;
   if (opts->version) return std::fputs(kVersion, stdout), 0;
 
-  // The log is read as it comes, also through a pipe.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // On a terminal, and in a paced run, the log is read as it comes; into a
+  // pipe or a file a write per line cost a quarter of a run. Whatever goes
+  // to standard error, and whatever a child prints, comes after the log
+  // lines before it (EndProgress, and the launcher flushes).
+  const bool watched = ::isatty(STDOUT_FILENO) == 1 || opts->pace;
+  std::setvbuf(stdout, nullptr, watched ? _IOLBF : _IOFBF, size_t{1} << 16);
   ls::RunState st;
   st.Dirs = ls::FindAppDirs(ls::ProgramDir());
   st.IniName = opts->ini ? *opts->ini : st.Dirs.settings + "lingsite.ini";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -141,6 +142,9 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& argv, int nice)
       path.c_str(), args.data(), devnull.Fd(), report_write.Fd(), std::clamp(nice, -20, 19),
       OurNice(),    MaxFd()};
 
+  // What this program printed comes before what the child prints to the
+  // same places, however the streams are buffered.
+  std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) return {-1, errno};
   if (pid == 0) RunChild(plan);

@@ -166,6 +166,25 @@ TEST(Batch, WithoutWebNamesTheOutputIsAsBeforeButForTheMends) {
   }
 }
 
+// Into a pipe the log goes in blocks; still, what goes to standard error
+// and what a translator prints come after the log lines before them.
+TEST(Batch, BufferedLogKeepsItsPlaceBeforeMessagesAndChildren) {
+  BatchRun b;
+  b.t.Write("seq.seq", "/bin/echo child \"%t\"\r\nno-such-translator\r\n");
+  auto args = b.Args({"--variants", "t"});
+  args.erase(std::find(args.begin(), args.end(), "--quiet"));
+  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+  const auto r = RunChild(args);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  size_t at = r.out.find("=== Копирование файлов из каталога ");
+  for (const char* page : {"/DOCS/PAGE_t.HTM", "/START_t.HTM"})
+    for (const char* next : {"Переводится файл ", page, "child ", "Error: "}) {
+      const size_t found = r.out.find(next, at + 1);
+      ASSERT_NE(found, std::string::npos) << next << " after " << at << ":\n" << r.out;
+      at = found;
+    }
+}
+
 TEST(Batch, CtrlCStopsTheRunAsEscDoes) {
   BatchRun b;
   for (int i = 0; i < 50; ++i) b.t.Write("src/f" + std::to_string(i) + ".txt", "");
