@@ -30,13 +30,15 @@ struct Input {
   std::string key, title;
   std::string path;
   size_t size = 0;
+  Bytes page;
 };
 
 // Everything the benchmarks share, made once in main.
 struct Setup {
   std::filesystem::path dir;
   RunState st;
-  std::unique_ptr<MarkupMatcher> matcher;
+  std::unique_ptr<MarkupMatcher> matcher;         // the best build this processor runs
+  std::unique_ptr<MarkupMatcher> scalar_matcher;  // the plain C++ build
   std::unique_ptr<MemoryWindow> win;
   std::string table_file;
   std::vector<Input> inputs;
@@ -85,9 +87,9 @@ std::string PerlTable(const RunState& st) {
   return text;
 }
 
-void RunEngine(Setup& s, const Input& in) {
-  FileCopyAndReplaceMarkup(s.st, *s.win, *s.matcher, in.path, s.Out("engine", 't'),
-                           s.Out("engine", 'k'), s.Out("engine", 'm'));
+void RunEngine(Setup& s, const Input& in, MarkupMatcher& m) {
+  FileCopyAndReplaceMarkup(s.st, *s.win, m, in.path, s.Out("engine", 't'), s.Out("engine", 'k'),
+                           s.Out("engine", 'm'));
 }
 
 // The floor: the same bytes read once and written to three files, in the
@@ -116,8 +118,8 @@ double RunPerl(Setup& s, const Input& in) {
 }
 
 // The outputs must agree before either is timed.
-bool SameOutputs(Setup& s, const Input& in) {
-  RunEngine(s, in);
+bool SameOutputs(Setup& s, const Input& in, MarkupMatcher& m) {
+  RunEngine(s, in, m);
   RunPerl(s, in);
   bool same = true;
   for (const char v : {'t', 'k', 'm'}) {
@@ -137,9 +139,27 @@ void Register(Setup& s) {
     const auto bytes = static_cast<int64_t>(in.size);
     benchmark::RegisterBenchmark(("engine/" + in.key).c_str(),
                                  [&s, &in, bytes](benchmark::State& state) {
-                                   for (auto _ : state) RunEngine(s, in);
+                                   for (auto _ : state) RunEngine(s, in, *s.matcher);
                                    state.SetBytesProcessed(state.iterations() * bytes);
                                  });
+    benchmark::RegisterBenchmark(("scalar/" + in.key).c_str(),
+                                 [&s, &in, bytes](benchmark::State& state) {
+                                   for (auto _ : state) RunEngine(s, in, *s.scalar_matcher);
+                                   state.SetBytesProcessed(state.iterations() * bytes);
+                                 });
+    for (const auto& [name, m] : {std::pair{"filter/", s.matcher.get()},
+                                  std::pair{"scalar-filter/", s.scalar_matcher.get()}})
+      benchmark::RegisterBenchmark(
+          (name + in.key).c_str(), [&in, m = m, bytes](benchmark::State& state) {
+            std::vector<uint32_t> out;
+            const auto* p = reinterpret_cast<const unsigned char*>(in.page.data());
+            for (auto _ : state) {
+              out.clear();
+              m->FindCandidates(p, 0, in.page.size(), in.page.size(), out);
+              benchmark::DoNotOptimize(out.data());
+            }
+            state.SetBytesProcessed(state.iterations() * bytes);
+          });
     benchmark::RegisterBenchmark(("copy/" + in.key).c_str(),
                                  [&s, &in, bytes](benchmark::State& state) {
                                    for (auto _ : state) RunCopy(s, in);
@@ -172,12 +192,16 @@ void PrintRatios(const Setup& s, const std::map<std::string, double>& mb) {
     const auto it = mb.find(name);
     return it == mb.end() ? 0.0 : it->second;
   };
-  std::printf("\n%-34s %10s %10s %10s %12s %12s\n", "page (CPU time, MB/s of source)", "engine",
-              "copy", "perl", "engine/perl", "engine/copy");
+  std::printf("\nengine: the %s build; scalar: the plain C++ build\n",
+              SimdPathName(s.matcher->Simd()));
+  std::printf("%-34s %8s %8s %8s %8s %12s %12s %12s\n", "page (CPU time, MB/s of source)", "engine",
+              "scalar", "copy", "perl", "engine/perl", "scalar/perl", "engine/copy");
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
   for (const Input& in : s.inputs) {
-    const double e = get("engine/" + in.key), c = get("copy/" + in.key), p = get("perl/" + in.key);
-    std::printf("%-34s %10.1f %10.1f %10.1f %11.1fx %11.2fx\n", in.title.c_str(), e, c, p,
-                p > 0 ? e / p : 0, c > 0 ? e / c : 0);
+    const double e = get("engine/" + in.key), sc = get("scalar/" + in.key),
+                 c = get("copy/" + in.key), p = get("perl/" + in.key);
+    std::printf("%-34s %8.1f %8.1f %8.1f %8.1f %11.1fx %11.1fx %11.2fx\n", in.title.c_str(), e, sc,
+                c, p, ratio(e, p), ratio(sc, p), ratio(e, c));
   }
   const double a = get("engine/a"), c = get("engine/c");
   if (a > 0 && c > 0) std::printf("match-dense (c) / link-dense (a), engine: %.2f\n", c / a);
@@ -204,6 +228,8 @@ int main(int argc, char** argv) {
 
   FillTable(s.st, PageNames(970));
   s.matcher = std::make_unique<ls::MarkupMatcher>(s.st.Markup);
+  s.scalar_matcher = std::make_unique<ls::MarkupMatcher>(s.st.Markup);
+  s.scalar_matcher->SetSimd(ls::SimdPath::kScalar);
   s.win = std::make_unique<ls::MemoryWindow>(s.st);
   s.table_file = (s.dir / "table.hex").string();
   WriteBytes(s.table_file, PerlTable(s.st));
@@ -215,13 +241,14 @@ int main(int argc, char** argv) {
       {"(c) match-dense", MatchDense(s.st, size, rng)}};
   for (const auto& [title, page] : pages) {
     Input in{std::string(1, "abc"[s.inputs.size()]), title,
-             (s.dir / ("page_" + std::to_string(s.inputs.size()) + ".htm")).string(), page.size()};
+             (s.dir / ("page_" + std::to_string(s.inputs.size()) + ".htm")).string(), page.size(),
+             page};
     WriteBytes(in.path, page);
     s.inputs.push_back(in);
   }
   std::printf("table: %zu rows; pages of %zu MiB\n", s.st.Markup.Size(), mib);
   for (const Input& in : s.inputs)
-    if (!SameOutputs(s, in)) return 1;
+    if (!SameOutputs(s, in, *s.matcher) || !SameOutputs(s, in, *s.scalar_matcher)) return 1;
   std::printf("engine and perl outputs are byte-identical on all pages\n");
 
   Register(s);

@@ -3,7 +3,8 @@
 # of the page to lower case with tr, find the rows with one case-sensitive
 # alternation of the lower-cased sources in table order (leftmost, then the
 # first alternative: the engine's rule; Perl compiles it to a trie) and
-# splice in each variant's replacement.
+# print the text between matches and each variant's replacement straight to
+# the three files.
 #
 #   markup.pl TABLE PAGE OUT_T OUT_K OUT_M
 #
@@ -63,30 +64,28 @@ $fold->($low);
 my $koi_text = $text;
 $to_koi->($koi_text);
 
-# pos() and $1 cost Perl less per match than @- and @+.
-my ($out_t, $out_k, $out_m) = ('', '', '');
+# pos() and $1 cost Perl less per match than @- and @+; printing each piece
+# straight to its file is cheaper than gathering the variants first.
+my @fh;
+for my $v (0 .. 2) {
+  open $fh[$v], '>:raw', $outs[$v] or die "$outs[$v]: $!\n";
+}
+my ($out_t, $out_k, $out_m) = @fh;
 my $pos = 0;
 while ($low =~ /$pattern/g) {
   my $src = $1;
   my $end = pos $low;
   my $start = $end - length $src;
   my $plain = substr $text, $pos, $start - $pos;
-  $out_t .= $plain;
-  $out_t .= $trn{$src};
-  $out_k .= substr $koi_text, $pos, $start - $pos;
-  $out_k .= $koi{$src};
-  $out_m .= $plain;
-  $out_m .= $mac{$src};
+  print $out_t $plain, $trn{$src};
+  print $out_k substr($koi_text, $pos, $start - $pos), $koi{$src};
+  print $out_m $plain, $mac{$src};
   $pos = $end;
 }
-$out_t .= substr $text, $pos;
-$out_k .= substr $koi_text, $pos;
-$out_m .= substr $text, $pos;
-
-my @data = ($out_t, $out_k, $out_m);
+print $out_t substr $text, $pos;
+print $out_k substr $koi_text, $pos;
+print $out_m substr $text, $pos;
 for my $v (0 .. 2) {
-  open my $out, '>:raw', $outs[$v] or die "$outs[$v]: $!\n";
-  print $out $data[$v];
-  close $out or die "$outs[$v]: $!\n";
+  close $fh[$v] or die "$outs[$v]: $!\n";
 }
 printf "%.6f\n", clock_gettime(CLOCK_PROCESS_CPUTIME_ID) - $t0;

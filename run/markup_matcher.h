@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "run/candidate_filter.h"
 #include "state/markup_table.h"
 
 namespace ls {
@@ -56,6 +57,12 @@ class MarkupMatcher {
   void FindCandidates(const unsigned char* page, size_t from, size_t to, size_t end,
                       std::vector<uint32_t>& out) const;
 
+  // The build of the vectorised loops the engine runs with this table: the
+  // filter's here, the KOI8-R conversion's in the byte loop. The best the
+  // processor has, unless a test forces another.
+  SimdPath Simd() const { return filter_.Path(); }
+  void SetSimd(SimdPath p) { filter_.SetPath(p); }
+
   size_t MatchLength(int row) const { return match_len_[static_cast<size_t>(row)]; }
   BytesView Replacement(int row, int variant) const {
     return replacements_[static_cast<size_t>(variant)][static_cast<size_t>(row)];
@@ -86,14 +93,11 @@ class MarkupMatcher {
 
   using Keys = std::vector<std::pair<BytesView, int32_t>>;
   void BuildTrie(const Keys& keys);
-  void BuildFilter(const Keys& keys);
   void AddEdge(uint32_t node, unsigned char b, uint32_t child);
   uint32_t Child(uint32_t node, unsigned char b) const;
   // The lowest row ending at the node that may match: not excluded, and a
   // page name only when `names_fit`.
   int32_t FirstAllowed(uint32_t node, const RowMask* excluded, bool names_fit) const;
-  void Scan(const unsigned char* page, size_t from, size_t to, std::vector<uint32_t>& out) const;
-  bool ConfirmLong(const unsigned char* at) const;
 
   std::array<unsigned char, 256> lower_{};  // code-page-aware, as the sources are
   BytesList sources_;
@@ -112,17 +116,7 @@ class MarkupMatcher {
   std::vector<std::pair<uint32_t, uint32_t>> row_ranges_;
   std::vector<int32_t> row_lists_;
 
-  // The filter, over the pair of bytes at each position, in every letter
-  // case. The rows of 4 bytes or more are spread over 7 buckets by their
-  // first pair; for each pair, the low byte of pairs_ holds the buckets of
-  // the rows that start with it and the high byte those whose third and
-  // fourth bytes it is, so a position passes when its pair and the pair two
-  // bytes on share a bucket. Bit 7 of the low byte marks a shorter row
-  // starting with the pair. The long rows' hits are then confirmed by a
-  // hash of their first four bytes, lower-cased.
-  static constexpr uint8_t kShort = 0x80;
-  std::vector<uint16_t> pairs_;
-  std::vector<uint64_t> long_keys_;
+  CandidateFilter filter_;
 
   // The memo: slots found by the first eight bytes at a position, each
   // holding the bytes that decided its row.

@@ -109,7 +109,12 @@ TEST(EngineDiff, MatchesTheLiteralLoopOnGeneratedPages) {
       c.src_path = "/site/" + name;
       c.start_page = "/SITE/" + gen.FlipCase(name);
     }
-    ExpectSame(test::RunEngineLoop(c), test::RunReferenceLoop(c));
+    const LoopResult reference = test::RunReferenceLoop(c);
+    for (const SimdPath simd : RunnableSimdPaths()) {
+      SCOPED_TRACE(SimdPathName(simd));
+      c.simd = simd;
+      ExpectSame(test::RunEngineLoop(c), reference);
+    }
   }
 }
 
@@ -132,7 +137,12 @@ TEST(EngineDiff, SourcesAcrossChunksAndAtTheEnd) {
     }
     c.page += long_src.substr(0, 200);  // the page ends inside a source
     if (back % 2) c.read_sizes = {65535, 1, 300};
-    ExpectSame(test::RunEngineLoop(c), test::RunReferenceLoop(c));
+    const LoopResult reference = test::RunReferenceLoop(c);
+    for (const SimdPath simd : RunnableSimdPaths()) {
+      SCOPED_TRACE(SimdPathName(simd));
+      c.simd = simd;
+      ExpectSame(test::RunEngineLoop(c), reference);
+    }
   }
 }
 

@@ -69,8 +69,8 @@ LoopCase MakeCase(FuzzedDataProvider& in) {
   return c;
 }
 
-void Fail(const char* what) {
-  std::fprintf(stderr, "engine and reference differ: %s\n", what);
+void Fail(const char* what, ls::SimdPath simd) {
+  std::fprintf(stderr, "engine (%s) and reference differ: %s\n", ls::SimdPathName(simd), what);
   std::abort();
 }
 
@@ -78,11 +78,15 @@ void Fail(const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const LoopCase c = MakeCase(in);
-  const auto engine = ls::test::RunEngineLoop(c);
+  LoopCase c = MakeCase(in);
   const auto reference = ls::test::RunReferenceLoop(c);
-  if (engine.out != reference.out) Fail("variant bytes");
-  if (engine.trace != reference.trace) Fail("status lines or delays");
-  if (engine.stopped != reference.stopped) Fail("stop");
+  // Every build of the engine's vectorised loops in turn.
+  for (const ls::SimdPath simd : ls::RunnableSimdPaths()) {
+    c.simd = simd;
+    const auto engine = ls::test::RunEngineLoop(c);
+    if (engine.out != reference.out) Fail("variant bytes", simd);
+    if (engine.trace != reference.trace) Fail("status lines or delays", simd);
+    if (engine.stopped != reference.stopped) Fail("stop", simd);
+  }
   return 0;
 }

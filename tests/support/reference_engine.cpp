@@ -213,6 +213,7 @@ LoopResult RunEngineLoop(const LoopCase& c) {
   TraceWindow win(st);
   PrepareLoop(st, win, c);
   MarkupMatcher matcher(st.Markup);
+  matcher.SetSimd(c.simd);
   LoopResult r;
   ChoppedSource src(c.page, c.read_sizes);
   std::array<StringSink, 3> sinks{StringSink(r.out[0]), StringSink(r.out[1]), StringSink(r.out[2])};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/simd_path.h"
 #include "state/run_state.h"
 #include "state/window.h"
 
@@ -36,9 +37,10 @@ struct LoopCase {
   Bytes page;
   std::array<bool, 3> ticked{true, true, true};
   Bytes src_path = "/site/PAGE.HTM";
-  Bytes start_page;                // the start-page rule applies when it names src_path
-  int stop_at_delay = 0;           // 0: no stop
-  std::vector<size_t> read_sizes;  // the engine's reads, cycled; empty: whole chunks
+  Bytes start_page;                   // the start-page rule applies when it names src_path
+  int stop_at_delay = 0;              // 0: no stop
+  std::vector<size_t> read_sizes;     // the engine's reads, cycled; empty: whole chunks
+  SimdPath simd = SimdPath::kScalar;  // the engine's build of its vectorised loops
 };
 
 struct LoopResult {

@@ -1,0 +1,21 @@
+#pragma once
+// Which build of a vectorised loop runs: plain C++, SSE2 (every x86-64
+// processor has it) or AVX2 (where the processor has it, asked at run time,
+// so that one program runs everywhere). The engine takes the best the
+// processor has; the tests and the fuzz target force each in turn, so that
+// every build is held to the same results.
+#include <vector>
+
+namespace ls {
+
+enum class SimdPath { kScalar, kSse2, kAvx2 };
+
+SimdPath BestSimdPath();
+// Every path this processor can run, the plain one first.
+std::vector<SimdPath> RunnableSimdPaths();
+// What a path may use here: the best one where a better is asked for.
+SimdPath Runnable(SimdPath wanted);
+
+const char* SimdPathName(SimdPath p);
+
+}  // namespace ls
