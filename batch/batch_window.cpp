@@ -39,7 +39,7 @@ const char* AnswerName(Answer a) {
 }  // namespace
 
 void BatchWindow::AppendLog(const Bytes& line) {
-  MemoryWindow::AppendLog(line);
+  log_.Append(line);
   if (console_.quiet) return;
   if (progress_shown_) EndProgress();
   std::fputs(ForTerminal(line).c_str(), stdout);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 
+#include "batch/log_spool.h"
 #include "state/memory_window.h"
 
 namespace ls::batch {
@@ -23,6 +24,9 @@ class BatchWindow : public MemoryWindow {
   ~BatchWindow() override { EndProgress(); }
 
   void AppendLog(const Bytes& line) override;
+  void ClearLog() override { log_.Clear(); }
+  Bytes LogText() const override { return log_.Text(); }
+  bool WriteLog(FileHandle& out) override { return log_.WriteTo(out); }
   void SetStageLine(const Bytes& text) override;
   void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
@@ -43,6 +47,7 @@ class BatchWindow : public MemoryWindow {
   void Wait(int32_t ms);
 
   Console console_;
+  mutable LogSpool log_;  // LogText() reads it back
   const volatile std::sig_atomic_t& interrupted_;
   bool progress_shown_ = false;
   bool progress_due_ = false;  // an update not drawn yet

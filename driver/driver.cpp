@@ -1,10 +1,12 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
+#include "platform/error.h"
 #include "platform/text_lines.h"
 #include "run/cleanup.h"
 #include "run/copy_pass.h"
@@ -156,6 +158,15 @@ size_t AppendUserRows(RunState& st, Window& win) {
   return overflow;
 }
 
+// The action log as it stands into DestDir's log file; the window hands it
+// out, so that a log kept out of memory never has to come back into it.
+void SaveLog(RunState& st, Window& win) {
+  const Bytes path = st.DestDir + "LogFile.txt";
+  WriteResult f = st.Fs.Create(path, st.DestDir);
+  if (!f.file) throw PlatformError::CannotCreate(path, f.error, f.refusal);
+  if (!win.WriteLog(f.file) || !f.file.Close()) throw PlatformError::UnableToWrite(path, errno);
+}
+
 // Stage 3: every translation variant through the command sequence file,
 // then the list of them.
 void TranslateStage(RunState& st, Window& win) {
@@ -235,7 +246,7 @@ RunOutcome RunStages(RunState& st, Window& win) {
   win.AppendLog("  ");
   RunReplaceStage(st, win, pass.extensions);
   if (st.WebNames && !st.StopFlag) LinkStage(st, win);
-  st.Fs.WriteFile(st.DestDir + "LogFile.txt", win.LogText(), st.DestDir);
+  SaveLog(st, win);
   if (st.StopFlag) return RunOutcome::Stopped;
 
   if (win.Ticked(Variant::Translate)) TranslateStage(st, win);

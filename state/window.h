@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/bytes.h"
+#include "platform/file_handle.h"
 
 namespace ls {
 
@@ -21,6 +22,9 @@ class Window {
   virtual void AppendLog(const Bytes& line) = 0;
   virtual void ClearLog() = 0;
   virtual Bytes LogText() const = 0;  // saved unchanged as the run's log file
+  // LogText() to the run's log file, open for writing; false when a write
+  // fails. A window that keeps its log elsewhere than in memory copies it.
+  virtual bool WriteLog(FileHandle& out) { return out.WriteAll(LogText()); }
   virtual void SetLogColor(LogColor c) = 0;
 
   // The stage line and the current-action line, shown at once.

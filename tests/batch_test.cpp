@@ -71,6 +71,21 @@ TEST(Batch, ARunPrintsItsLogInUtf8AndEndsWithZero) {
   EXPECT_EQ(r.err, "");  // not a terminal: no progress line
 }
 
+// The log is kept out of memory; the log file still holds every line the
+// run printed, also past the part it keeps in memory.
+TEST(Batch, TheLogFileHoldsTheLogAsPrinted) {
+  BatchRun b;
+  for (int i = 0; i < 700; ++i) b.t.Write("src/many/file" + std::to_string(i) + ".txt", "");
+  auto args = b.Args({"--variants", "km"});  // no stage 3: the log file holds all of it
+  args.erase(std::find(args.begin(), args.end(), "--quiet"));
+  const auto r = RunChild(args);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string logged = test::U(b.t.Read("dst/LogFile.txt"));
+  for (size_t k; (k = logged.find('\r')) != std::string::npos;) logged.erase(k, 1);
+  EXPECT_GT(logged.size(), size_t{1} << 16);
+  EXPECT_EQ(logged, r.out);
+}
+
 TEST(Batch, ARefusedRunPrintsItsWarningAndEndsWithOne) {
   BatchRun b;
   auto args = b.Args({"--source", b.t.Path().string() + "/missing"});
