@@ -1,10 +1,12 @@
 // lingsite-batch: what pressing Create does, without windows.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "batch/batch_window.h"
 #include "batch/options.h"
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
   ls::RunState st;
   st.Dirs = ls::FindAppDirs(ls::ProgramDir());
   st.IniName = opts->ini ? *opts->ini : st.Dirs.settings + "lingsite.ini";
+  // The pauses of --pace are the desktop program's, which has one thread.
+  st.Stage2Workers = opts->pace   ? 1
+                     : opts->jobs ? opts->jobs
+                                  : std::max(1u, std::thread::hardware_concurrency());
   const ls::batch::Console console{opts->quiet, opts->pace, opts->clean,
                                    ::isatty(STDERR_FILENO) == 1};
   ls::batch::BatchWindow win(st, console, g_interrupted);

@@ -27,6 +27,8 @@ const char kUsage[] =
     "  --clean           empty an existing destination folder first\n"
     "  --pace            keep the desktop program's pauses between steps (a\n"
     "                    sequence's blank line always pauses its second)\n"
+    "  --jobs N          write the variant pages on N threads (default: one per\n"
+    "                    processor; --pace takes 1)\n"
     "  --quiet           do not print the action log\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
@@ -53,6 +55,17 @@ bool ValidVariants(const std::string& v) {
   return true;
 }
 
+bool ParseJobs(const char* text, unsigned& out) {
+  unsigned n = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9' || n > 256) return false;
+    n = n * 10 + static_cast<unsigned>(*c - '0');
+  }
+  if (*text == '\0' || n < 1 || n > 256) return false;
+  out = n;
+  return true;
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
@@ -68,6 +81,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
     kNoWebNames,
     kClean,
     kPace,
+    kJobs,
     kQuiet,
     kHelp,
     kVersion
@@ -83,6 +97,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
                                  {"no-web-names", no_argument, nullptr, kNoWebNames},
                                  {"clean", no_argument, nullptr, kClean},
                                  {"pace", no_argument, nullptr, kPace},
+                                 {"jobs", required_argument, nullptr, kJobs},
                                  {"quiet", no_argument, nullptr, kQuiet},
                                  {"help", no_argument, nullptr, kHelp},
                                  {"version", no_argument, nullptr, kVersion},
@@ -118,6 +133,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
       case kNoWebNames: o.web_names = false; break;
       case kClean: o.clean = true; break;
       case kPace: o.pace = true; break;
+      case kJobs:
+        if (!ParseJobs(optarg, o.jobs)) {
+          *error =
+              std::string("--jobs takes a number of threads from 1 to 256, not '") + optarg + "'";
+          return std::nullopt;
+        }
+        break;
       case kQuiet: o.quiet = true; break;
       case kHelp: o.help = true; break;
       case kVersion: o.version = true; break;

@@ -12,6 +12,7 @@ struct Options {
   std::optional<std::string> variants;  // letters t, k, m, or "none"
   std::optional<bool> web_names;
   bool clean = false, pace = false, quiet = false;
+  unsigned jobs = 0;  // 0: one per processor
   bool help = false, version = false;
 };
 

@@ -29,12 +29,6 @@ void WriteFile(const std::filesystem::path& path, ls::BytesView data) {
       .write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
-ls::Bytes Koi8r(ls::BytesView text) {
-  ls::Bytes out;
-  for (const char c : text) out += static_cast<char>(ls::Koi8rMap()[static_cast<unsigned char>(c)]);
-  return out;
-}
-
 ls::Bytes PlainSettings() {
   ls::Bytes ini = "[Regims]\r\nHypCount=2\r\nHyp_1=htm\r\nHyp_2=html\r\n[UserReplace]\r\n";
   const ls::BytesList words = ls::bench::PlainUserRowWords();
@@ -42,7 +36,7 @@ ls::Bytes PlainSettings() {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string n = std::to_string(i + 1);
     ini += ls::Cat("Src_", n, "=", words[i], "\r\nDstTrn_", n, "=", words[i], "\r\nDstKoi_", n, "=",
-                   Koi8r(words[i]), "\r\nDstMac_", n, "=", words[i], "\r\n");
+                   ls::EncodeKoi8r(words[i]), "\r\nDstMac_", n, "=", words[i], "\r\n");
   }
   return ini;
 }

@@ -300,50 +300,78 @@ void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSourc
   ByteLoop(st, win, matcher, src, src_path, targets, excluded, source_links).Run();
 }
 
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
-                              const Bytes& trn, const Bytes& koi, const Bytes& mac) {
-  FileCopyAndReplaceMarkup(st, win, matcher, st.Fs.OpenReadable(src), src, trn, koi, mac);
-}
+// A page between its opening and its byte loop.
+struct OpenedPage {
+  Bytes src;
+  VariantTargets targets;  // their sinks point into files
+  FileSource in{FileHandle()};
+  std::array<FileSink, 3> files;
+  RowMask excluded;
+  PageScans* scans = nullptr;
+};
 
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile page,
-                              const Bytes& src, const Bytes& trn, const Bytes& koi,
-                              const Bytes& mac, PageScans* scans) {
-  VariantTargets targets;
+void OpenedPageDeleter::operator()(OpenedPage* page) const { delete page; }
+
+OpenedPagePtr OpenPage(RunState& st, Window& win, const MarkupMatcher& matcher, ReadableFile file,
+                       const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac,
+                       PageScans* scans) {
+  OpenedPagePtr page(new OpenedPage);
+  page->src = src;
+  page->scans = scans;
   const Bytes* paths[3] = {&trn, &koi, &mac};
   for (size_t v = 0; v < 3; ++v) {
-    targets[v].ticked = win.Ticked(static_cast<Variant>(v));
-    targets[v].path = *paths[v];
+    page->targets[v].ticked = win.Ticked(static_cast<Variant>(v));
+    page->targets[v].path = *paths[v];
   }
-  if (std::none_of(targets.begin(), targets.end(), [](const VariantTarget& t) { return t.ticked; }))
-    return;
+  if (std::none_of(page->targets.begin(), page->targets.end(),
+                   [](const VariantTarget& t) { return t.ticked; }))
+    return nullptr;
 
-  const FileId page_id = page.id;
-  FileSource in(std::move(page.file));
-  if (!in.IsOpen()) {
+  const FileId page_id = file.id;
+  page->in = FileSource(std::move(file.file));
+  const bool open = page->in.IsOpen();
+  if (!open) {
     LogFailure(st, win, Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
     if (scans) scans->source.Abandon();
   }
-  std::array<FileSink, 3> files;
   for (size_t v = 0; v < 3; ++v) {
-    if (targets[v].ticked)
-      OpenTarget(st, win, src, in.IsOpen() ? &page_id : nullptr, targets[v], files[v]);
+    VariantTarget& t = page->targets[v];
+    if (t.ticked) OpenTarget(st, win, src, open ? &page_id : nullptr, t, page->files[v]);
     if (!scans) continue;
-    targets[v].links = &scans->variants[v];
-    scans->written[v] = targets[v].sink != nullptr;
-    if (!targets[v].sink) scans->variants[v].Abandon();
+    t.links = &scans->variants[v];
+    scans->written[v] = t.sink != nullptr;
+    if (!t.sink) scans->variants[v].Abandon();
   }
   win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
   win.Delay(50);
+  page->excluded = StartPageRows(st, matcher, src);
+  return page;
+}
 
-  const RowMask excluded = StartPageRows(st, matcher, src);
-  CopyAndReplace(st, win, matcher, in, src, targets, excluded.empty() ? nullptr : &excluded,
+void RunOpenedPage(RunState& st, Window& win, MarkupMatcher& matcher, OpenedPage& page) {
+  PageScans* scans = page.scans;
+  CopyAndReplace(st, win, matcher, page.in, page.src, page.targets,
+                 page.excluded.empty() ? nullptr : &page.excluded,
                  scans ? &scans->source : nullptr);
   for (size_t v = 0; v < 3; ++v)
-    if (files[v].file && !files[v].file.Close() && !files[v].failed) {
-      LogFailure(st, win, Cat(targets[v].path, " -> ошибка записи, файл записан не полностью"_w));
+    if (page.files[v].file && !page.files[v].file.Close() && !page.files[v].failed) {
+      LogFailure(st, win,
+                 Cat(page.targets[v].path, " -> ошибка записи, файл записан не полностью"_w));
       if (scans) scans->variants[v].Abandon();
     }
+}
+
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile file,
+                              const Bytes& src, const Bytes& trn, const Bytes& koi,
+                              const Bytes& mac, PageScans* scans) {
+  if (OpenedPagePtr page = OpenPage(st, win, matcher, std::move(file), src, trn, koi, mac, scans))
+    RunOpenedPage(st, win, matcher, *page);
+}
+
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
+                              const Bytes& trn, const Bytes& koi, const Bytes& mac) {
+  FileCopyAndReplaceMarkup(st, win, matcher, st.Fs.OpenReadable(src), src, trn, koi, mac);
 }
 
 }  // namespace ls

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/readable_file.h"
 #include "run/html_links.h"
@@ -69,14 +70,35 @@ struct PageScans {
   LinkScanner source;
   std::array<LinkScanner, 3> variants;
   std::array<bool, 3> written{};  // the variant's file was made (not refused, not failed)
+  // Ready for the next page, the scanners' memory kept.
+  void Reset() {
+    source.Reset();
+    for (LinkScanner& s : variants) s.Reset();
+    written = {};
+  }
 };
 
-// The engine for one page, open already (as a walk listed it; not open: the
-// variants come out empty, with a line in the log): creates, counts and
-// logs the ticked targets, shows the caption and runs the byte loop. Does
-// nothing when no variant is ticked. src is the page's path as shown.
-// `scans`, when given, gets the links of the page and its variants.
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile page,
+// The engine for one page in two parts. OpenPage takes the page open
+// already (as a walk listed it; not open: the variants come out empty, with
+// a line in the log), creates, counts and logs the ticked targets and shows
+// the caption: the part that uses the file system layer and the run's
+// counters. Nothing when no variant is ticked. src is the page's path as
+// shown; `scans`, when given, gets the links of the page and its variants
+// (the byte loop feeds them). RunOpenedPage runs the byte loop and closes
+// the files; it uses only st.StopFlag and st.FailureCount of the run state
+// and its own window, so a worker may run it while the walk goes on.
+struct OpenedPage;
+struct OpenedPageDeleter {
+  void operator()(OpenedPage* page) const;
+};
+using OpenedPagePtr = std::unique_ptr<OpenedPage, OpenedPageDeleter>;
+OpenedPagePtr OpenPage(RunState& st, Window& win, const MarkupMatcher& matcher, ReadableFile file,
+                       const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac,
+                       PageScans* scans = nullptr);
+void RunOpenedPage(RunState& st, Window& win, MarkupMatcher& matcher, OpenedPage& page);
+
+// Both parts at once.
+void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile file,
                               const Bytes& src, const Bytes& trn, const Bytes& koi,
                               const Bytes& mac, PageScans* scans = nullptr);
 // The same for a page named by its path.

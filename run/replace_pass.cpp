@@ -1,7 +1,11 @@
 #include "run/replace_pass.h"
 
+#include <array>
+#include <optional>
+
 #include "platform/cp1251.h"
 #include "run/markup_engine.h"
+#include "run/replace_workers.h"
 #include "run/targets.h"
 #include "run/walk.h"
 #include "state/paths.h"
@@ -35,37 +39,43 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEn
   // lower case and TransList gets the path as walked.
   const Bytes mapped = MapToDest(st, st.WebNames ? e.disk_path : e.path);
   if (InRefusedFolder(st, mapped)) return;  // stage 1 could not write there either
-  const Bytes targets[3] = {InsertSuffix(mapped, st.AddT), InsertSuffix(mapped, st.AddK),
-                            InsertSuffix(mapped, st.AddM)};
+  const std::array<Bytes, 3> targets = {
+      InsertSuffix(mapped, st.AddT), InsertSuffix(mapped, st.AddK), InsertSuffix(mapped, st.AddM)};
   const auto spelled = [&](const Bytes& t) { return st.WebNames ? t : cp1251::Lower(t); };
+  const Bytes trn = spelled(targets[0]), koi = spelled(targets[1]), mac = spelled(targets[2]);
   // With no variant ticked the engine opens nothing; neither does this.
+  const bool read = AnyTicked(win);
   ReadableFile page;
-  if (AnyTicked(win)) page = e.folder.OpenRead(e.entry);
+  if (read) page = e.folder.OpenRead(e.entry);
+  st.TransList.push_back(targets[0]);
   if (!st.WebNames) {
-    FileCopyAndReplaceMarkup(st, win, pass.matcher, std::move(page), e.path, spelled(targets[0]),
-                             spelled(targets[1]), spelled(targets[2]));
-    st.TransList.push_back(targets[0]);
+    if (pass.workers) pass.workers->Page(std::move(page), e.path, trn, koi, mac);
+    else FileCopyAndReplaceMarkup(st, win, pass.matcher, std::move(page), e.path, trn, koi, mac);
     return;
   }
   // The pages' links are found while the engine reads the page (the copy's
-  // bytes) and writes the variants.
-  PageScans& scans = pass.scans;
-  scans.source.Reset();
-  for (LinkScanner& s : scans.variants) s.Reset();
-  scans.written = {};
-  FileCopyAndReplaceMarkup(st, win, pass.matcher, std::move(page), e.path, targets[0], targets[1],
-                           targets[2], &scans);
-  // Only what this run wrote: a copy or a variant refused stands as it was.
-  if (!st.UncopiedPages.count(mapped)) AddPage(st, mapped, false, scans.source, !AnyTicked(win));
-  for (size_t v = 0; v < 3; ++v)
-    if (scans.written[v]) AddPage(st, targets[v], v == 1, scans.variants[v], false);
-  st.TransList.push_back(targets[0]);
+  // bytes) and writes the variants; they join WrittenPages in walk order.
+  auto gathered = [&st, mapped, targets, read](PageScans& scans) {
+    // Only what this run wrote: a copy or a variant refused stands as it was.
+    if (!st.UncopiedPages.count(mapped)) AddPage(st, mapped, false, scans.source, !read);
+    for (size_t v = 0; v < 3; ++v)
+      if (scans.written[v]) AddPage(st, targets[v], v == 1, scans.variants[v], false);
+  };
+  if (pass.workers) return pass.workers->Page(std::move(page), e.path, trn, koi, mac, gathered);
+  pass.scans.Reset();
+  FileCopyAndReplaceMarkup(st, win, pass.matcher, std::move(page), e.path, trn, koi, mac,
+                           &pass.scans);
+  gathered(pass.scans);
 }
 
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
   ReplacePassState pass{extensions, MarkupMatcher(st.Markup), {}};
+  std::optional<ReplaceWorkers> workers;
+  if (st.Stage2Workers > 1)
+    pass.workers = &workers.emplace(st, win, pass.matcher, st.Stage2Workers);
   // Stage 1 has already logged the entries it had to pass over.
   WalkTree(st, st.SourceDir, [&](const WalkEntry& e) { ReplacePass(st, win, pass, e); });
+  if (workers) workers->Finish();
 }
 
 }  // namespace ls

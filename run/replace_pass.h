@@ -8,10 +8,13 @@
 
 namespace ls {
 
+class ReplaceWorkers;
+
 struct ReplacePassState {
-  BytesList extensions;   // the extension list, read once per pass
-  MarkupMatcher matcher;  // the markup table, compiled once per pass
-  PageScans scans;        // web names: the link scanners, kept from page to page
+  BytesList extensions;               // the extension list, read once per pass
+  MarkupMatcher matcher;              // the markup table, compiled once per pass
+  PageScans scans;                    // web names: the link scanners, kept from page to page
+  ReplaceWorkers* workers = nullptr;  // pages run on other threads, when given
 };
 
 // Hands one hypertext page to the markup engine with its three target
@@ -23,7 +26,8 @@ struct ReplacePassState {
 // and wrote them.
 void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e);
 
-// Walks SourceDir with ReplacePass; fills TransList and TargetDone.
+// Walks SourceDir with ReplacePass, on st.Stage2Workers threads; fills
+// TransList and TargetDone.
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions);
 
 }  // namespace ls

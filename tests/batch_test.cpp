@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "helpers/record.h"
+#include "platform/bytes.h"
 #include "support/child_process.h"
 #include "support/temp_tree.h"
 
@@ -190,7 +192,7 @@ TEST(Batch, BufferedLogKeepsItsPlaceBeforeMessagesAndChildren) {
   args.erase(std::find(args.begin(), args.end(), "--quiet"));
   args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
   const auto r = RunChild(args);
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 4) << r.out;  // the missing translator, once a page
   size_t at = r.out.find("=== Копирование файлов из каталога ");
   for (const char* page : {"/DOCS/PAGE_t.HTM", "/START_t.HTM"})
     for (const char* next : {"Переводится файл ", page, "child ", "Error: "}) {
@@ -198,6 +200,73 @@ TEST(Batch, BufferedLogKeepsItsPlaceBeforeMessagesAndChildren) {
       ASSERT_NE(found, std::string::npos) << next << " after " << at << ":\n" << r.out;
       at = found;
     }
+}
+
+// Every file below a folder, by relative path, with its bytes.
+std::map<std::string, Bytes> TreeOf(const std::filesystem::path& root) {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[std::filesystem::relative(e.path(), root).string()] =
+          Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+  return files;
+}
+
+// Stage 2 on two threads writes what one thread writes: the same tree, the
+// same run lists and log, the same output and failure count, on the sample
+// site (with the demo translator) and on a site of many pages of many sizes
+// with a variant that cannot be written, with web names (links gathered as
+// the pages are written, the link pass, its report) and without.
+TEST(Batch, TwoWorkersWriteWhatOneWrites) {
+  TempTree t;
+  for (int i = 0; i < 60; ++i) {
+    Bytes page = test::W("<p>Страница ") + std::to_string(i) + "</p>\r\n";
+    const size_t size = size_t{200} << (i % 12);  // 200 bytes to 400 KB
+    for (int k = 0; page.size() < size; ++k)
+      page += Cat("<a href=\"../", k % 2 ? "a" : "b", "/page", std::to_string((i + k) % 60),
+                  ".htm\">", test::W("ссылка"), "</a> ", test::W("Москва и Россия. "));
+    t.Write(Cat(i % 2 ? "gen/a/" : "gen/b/", "Page", std::to_string(i), ".htm"), page);
+  }
+  t.Write("gen/start.htm", "<a href=\"a/page1.htm\">x</a>");
+  t.Write("gen.ini", test::W("[UserReplace]\r\nRepCount=1\r\nSrc_1=Москва\r\nDstTrn_1=Moscow\r\n"));
+  t.Write("gen.seq", "rem nothing to translate\r\n");
+  const std::string r = t.Path().string();
+  const struct Site {
+    std::string source, ini, seq, web_names;
+    int exit_code;
+  } sites[] = {{std::string(LINGSITE_SOURCE_DIR) + "/examples/site",
+                std::string(LINGSITE_SOURCE_DIR) + "/examples/lingsite.ini",
+                std::string(LINGSITE_BUILD_DIR) + "/demo/demo.seq", "--web-names", 0},
+               {r + "/gen", r + "/gen.ini", r + "/gen.seq", "--no-web-names", 4},
+               {r + "/gen", r + "/gen.ini", r + "/gen.seq", "--web-names", 4}};
+  for (const Site& site : sites) {
+    SCOPED_TRACE(site.source + " " + site.web_names);
+    std::map<std::string, Bytes> trees[2];
+    std::string outs[2], errs[2];
+    for (const int jobs : {1, 2}) {
+      std::filesystem::remove_all(t.Path() / "out");
+      if (site.exit_code) {  // a read-only variant: one logged failure
+        t.Write("out/a/page7_k.htm", "old");
+        ::chmod((t.Path() / "out/a/page7_k.htm").c_str(), 0444);
+      }
+      const auto run =
+          RunChild({LINGSITE_BATCH, "--ini", site.ini, "--source", site.source, "--dest",
+                    r + "/out", "--start", site.source + "/start.htm", "--seq", site.seq,
+                    site.web_names, "--jobs", std::to_string(jobs)});
+      ASSERT_EQ(run.exit_code, site.exit_code) << jobs << ": " << run.err;
+      trees[jobs - 1] = TreeOf(t.Path() / "out");
+      outs[jobs - 1] = run.out;
+      errs[jobs - 1] = run.err;
+    }
+    EXPECT_GT(trees[0].size(), 10u);
+    EXPECT_EQ(trees[0].count("trans.txt"), 1u);
+    EXPECT_EQ(trees[0].count("links.txt"), site.web_names == "--web-names" ? 1u : 0u);
+    EXPECT_TRUE(trees[0] == trees[1]);
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_EQ(errs[0], errs[1]);
+  }
 }
 
 TEST(Batch, CtrlCStopsTheRunAsEscDoes) {

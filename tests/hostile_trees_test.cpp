@@ -457,9 +457,10 @@ TEST_P(HostileTrees, NothingOutsideTheDestinationChangesAndTheRunSaysWhy) {
     argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
             "--regid=" + std::to_string(kNobody), "--clear-groups", "--"};
   argv.push_back(program);
+  // Two workers whatever the machine: the rules hold for pages run side by side.
   for (const std::string a :
        {"--ini", "%T/none.ini", "--source", "%T/site", "--dest", "%T/out", "--start",
-        "%T/site/start.htm", "--seq", "%T/seq.seq", "--variants", "km"})
+        "%T/site/start.htm", "--seq", "%T/seq.seq", "--variants", "km", "--jobs", "2"})
     argv.push_back(Expand(a, t));
   for (const std::string& a : c.args) argv.push_back(Expand(a, t));  // later options win
 
