@@ -141,7 +141,7 @@ FileSystem::Root* FileSystem::RootFor(BytesView within, bool create, int& error)
       break;
     }
     const std::string name = cp1251::ToUtf8(missing);
-    if (::mkdirat(fd.Fd(), name.c_str(), 0777) == 0) names_.Added(native, name);
+    if (::mkdirat(fd.Fd(), name.c_str(), 0777) == 0) names_.Made(native, name);
     else if (errno != EEXIST) fd = {};
     if (!fd) break;
     FileHandle next(::openat(fd.Fd(), name.c_str(), kFolderPath | O_NOFOLLOW));
@@ -224,7 +224,7 @@ WriteResult FileSystem::CreateFolders(BytesView path, BytesView within) {
   for (size_t i = 0; i < b.names.size(); ++i) {
     const std::string& name = b.names[i];
     if (i >= b.existing) {
-      if (::mkdirat(dir, name.c_str(), 0777) == 0) names_.Added(native, name);
+      if (::mkdirat(dir, name.c_str(), 0777) == 0) names_.Made(native, name);
       else if (errno != EEXIST) return Failed(errno);
     }
     FileHandle next(::openat(dir, name.c_str(), kFolderPath | O_NOFOLLOW));
@@ -323,7 +323,7 @@ bool FileSystem::CreateFoldersUnconfined(BytesView path) {
     std::optional<std::string> hit = dot ? std::nullopt : names_.Find(dir, comp);
     out = native_path::Join(out, hit ? *hit : cp1251::ToUtf8(comp));
     if (dot || hit) continue;
-    if (::mkdir(out.c_str(), 0777) == 0) names_.Added(dir, out.substr(out.rfind('/') + 1));
+    if (::mkdir(out.c_str(), 0777) == 0) names_.Made(dir, out.substr(out.rfind('/') + 1));
     else if (errno != EEXIST) failed = true;
   }
   struct stat st;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/cp1251.h"
+#include "platform/native_path.h"
 
 namespace ls {
 namespace {
@@ -18,8 +19,10 @@ bool SameTime(const timespec& a, const timespec& b) {
 std::optional<std::string> NameCache::Find(const std::string& dir, BytesView name,
                                            bool* ambiguous) {
   const auto known = folders_.find(dir);
-  if (known != folders_.end())
-    if (auto hit = Lookup(known->second, name, ambiguous)) return hit;
+  if (known != folders_.end()) {
+    if (known->second.made && ambiguous) *ambiguous = false;
+    if (auto hit = Lookup(known->second, name, ambiguous); hit || known->second.made) return hit;
+  }
   const Listing* l = Fresh(dir);
   if (ambiguous) *ambiguous = false;  // the fresh listing decides
   return l ? Lookup(*l, name, ambiguous) : std::nullopt;
@@ -41,14 +44,22 @@ void NameCache::Added(const std::string& dir, const std::string& name) {
   const auto it = folders_.find(dir);
   if (it == folders_.end()) return;
   Index(it->second, name);
-  Restamp(dir);
+  if (!it->second.made) Restamp(dir);
+}
+
+void NameCache::Made(const std::string& dir, const std::string& name) {
+  Added(dir, name);
+  Listing made;
+  made.made = true;
+  folders_[native_path::Join(dir, name)] = std::move(made);
 }
 
 void NameCache::Removed(const std::string& dir, const std::string& name) {
   const auto it = folders_.find(dir);
   if (it == folders_.end()) return;
   Unindex(it->second, name);
-  Restamp(dir);
+  folders_.erase(native_path::Join(dir, name));  // a folder's listing goes with it
+  if (!it->second.made) Restamp(dir);
 }
 
 NameCache::Listing* NameCache::Fresh(const std::string& dir) {

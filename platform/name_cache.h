@@ -2,7 +2,9 @@
 // Case-insensitive name resolution. Each folder's listing is read once and
 // trusted while it answers; a name it lacks makes it check the folder's
 // modification time and read the folder again if it changed. Resolving a
-// path that exists therefore costs no system call at all.
+// path that exists therefore costs no system call at all. A folder the
+// program made itself is known without a look at all: what it holds is what
+// the program put there.
 #include <sys/stat.h>
 
 #include <optional>
@@ -27,11 +29,15 @@ class NameCache {
 
   // Keep the cache true to the program's own changes.
   void Added(const std::string& dir, const std::string& name);
+  // The folder `name` just made in dir: empty, and trusted (no stat before
+  // or after a name is looked up or added there) until Clear.
+  void Made(const std::string& dir, const std::string& name);
   void Removed(const std::string& dir, const std::string& name);
   void Clear() { folders_.clear(); }
 
  private:
   struct Listing {
+    bool made = false;  // by the program: never checked against the disk
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{};

@@ -25,8 +25,8 @@ ReadableFile OpenRegularAt(int dirfd, const std::string& name) {
   if (!r.file || ::fstat(r.file.Fd(), &st) != 0) return Failed(errno);
   if (S_ISDIR(st.st_mode)) return Failed(EISDIR);
   if (!S_ISREG(st.st_mode)) return Failed(EINVAL, Refusal::kNotRegular);
-  // A regular file reads as it always does; no other status flag was asked for.
-  if (::fcntl(r.file.Fd(), F_SETFL, 0) != 0) return Failed(errno);
+  // O_NONBLOCK stays: it does nothing to a regular file, and clearing it
+  // would cost a system call for every file read.
   r.id = FileId::Of(st);
   return r;
 }

@@ -208,6 +208,33 @@ TEST(ConfinedWrites, ALinkWhereTheFileGoesBecomesTheFile) {
   }
 }
 
+// In a folder it made itself the program trusts its own listing and looks
+// no more; what another program puts there meanwhile is still met safely:
+// a link is replaced, a file is emptied and written, never a second one made.
+TEST(ConfinedWrites, AFolderTheProgramMadeIsTrustedYetNeverWrittenThrough) {
+  for (const bool openat2 : {true, false}) {
+    SCOPED_TRACE(openat2 ? "openat2" : "O_NOFOLLOW");
+    TempTree t;
+    t.Write("outside/victim", "keep");
+    t.MakeDir("dst");
+    FileSystem f(openat2);
+    const Bytes d = t.Root() + "dst/";
+    ASSERT_TRUE(f.CreateFolders(d + "NEW/SUB/", d));
+    f.WriteFile(d + "new/sub/own.htm", "own", d);
+    fs::create_symlink(t.Path() / "outside/victim", t.Path() / "dst/NEW/SUB/link.htm");
+    t.Write("dst/NEW/SUB/other.htm", "theirs");
+    f.WriteFile(d + "new/sub/link.htm", "new", d);
+    f.WriteFile(d + "new/sub/other.htm", "ours", d);
+    f.WriteFile(d + "new/sub/own.htm", "again", d);
+    EXPECT_FALSE(fs::is_symlink(t.Path() / "dst/NEW/SUB/link.htm"));
+    EXPECT_EQ(t.Read("dst/NEW/SUB/link.htm"), "new");
+    EXPECT_EQ(t.Read("dst/NEW/SUB/other.htm"), "ours");
+    EXPECT_EQ(t.Read("dst/NEW/SUB/own.htm"), "again");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.Path() / "dst/NEW/SUB"), {}), 3);
+    EXPECT_EQ(t.Read("outside/victim"), "keep");
+  }
+}
+
 TEST(ConfinedWrites, DeletionsTakeLinksAsLinksAndNeverGoThroughOne) {
   for (const bool openat2 : {true, false}) {
     SCOPED_TRACE(openat2 ? "openat2" : "O_NOFOLLOW");
