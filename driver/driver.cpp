@@ -181,7 +181,7 @@ void TranslateStage(RunState& st, Window& win) {
     RunSequence(st, win, entry);
     win.Delay(100);
   }
-  st.Fs.WriteFile(st.DestDir + "trans.txt", JoinList(st.TransList), st.DestDir);
+  st.Fs.WriteList(st.DestDir + "trans.txt", st.TransList, st.DestDir);
 }
 
 // With web names, after the variants: every written page's links spelled as

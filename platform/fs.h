@@ -88,6 +88,9 @@ class FileSystem {
   WriteResult Create(BytesView path, BytesView within = {}, const FileId* reading = nullptr);
   // Create and write all of data; raises the platform exception.
   void WriteFile(BytesView path, BytesView data, BytesView within = {});
+  // The same for a list file (see JoinList), written a block at a time
+  // rather than joined in memory first.
+  void WriteList(BytesView path, const BytesList& lines, BytesView within = {});
   // Deletes a file or a link (never what it points to); fails on folders,
   // folder links and read-only files.
   bool DeleteFile(BytesView path, BytesView within);

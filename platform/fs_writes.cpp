@@ -338,6 +338,24 @@ void FileSystem::WriteFile(BytesView path, BytesView data, BytesView within) {
   if (!f.file.WriteAll(data) || !f.file.Close()) throw PlatformError::UnableToWrite(path, errno);
 }
 
+void FileSystem::WriteList(BytesView path, const BytesList& lines, BytesView within) {
+  WriteResult f = Create(path, within);
+  if (!f.file) throw PlatformError::CannotCreate(path, f.error, f.refusal);
+  constexpr size_t kBlock = size_t{64} << 10;
+  Bytes block;
+  bool written = true;
+  for (const Bytes& line : lines) {
+    block += line;
+    block += "\r\n";
+    if (block.size() >= kBlock) {
+      written = written && f.file.WriteAll(block);
+      block.clear();
+    }
+  }
+  if (!written || !f.file.WriteAll(block) || !f.file.Close())
+    throw PlatformError::UnableToWrite(path, errno);
+}
+
 bool FileSystem::DeleteFile(BytesView path, BytesView within) {
   return RemoveBelow(path, within, /*folder=*/false);
 }

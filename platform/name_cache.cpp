@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 
-#include <memory>
-
 #include "platform/cp1251.h"
 #include "platform/native_path.h"
 
@@ -29,43 +27,57 @@ std::optional<std::string> NameCache::Find(const std::string& dir, BytesView nam
 }
 
 std::optional<std::string> NameCache::Lookup(const Listing& l, BytesView name, bool* ambiguous) {
-  std::string exact = cp1251::ToUtf8(name);
-  if (l.names.count(exact)) return exact;
   const auto it = l.by_upper.find(cp1251::Upper(name));
-  if (it == l.by_upper.end()) return std::nullopt;
-  if (ambiguous && it->second.size() > 1) {
-    *ambiguous = true;
+  if (it == l.by_upper.end()) {
+    std::string exact = cp1251::ToUtf8(name);
+    if (l.other.count(exact)) return exact;
     return std::nullopt;
   }
-  return *it->second.begin();
+  const Spellings& s = it->second;
+  if (s.more) {
+    std::string exact = cp1251::ToUtf8(name);
+    if (s.first == exact || s.more->count(exact)) return exact;
+    if (ambiguous) {
+      *ambiguous = true;
+      return std::nullopt;
+    }
+  }
+  return s.first;
 }
 
 void NameCache::Added(const std::string& dir, const std::string& name) {
   const auto it = folders_.find(dir);
   if (it == folders_.end()) return;
+  const size_t before = it->second.Size();
   Index(it->second, name);
+  held_ += it->second.Size() - before;
   if (!it->second.made) Restamp(dir);
 }
 
 void NameCache::Made(const std::string& dir, const std::string& name) {
   Added(dir, name);
+  const std::string path = native_path::Join(dir, name);
+  made_.insert(path);
   Listing made;
   made.made = true;
-  folders_[native_path::Join(dir, name)] = std::move(made);
+  Keep(path, std::move(made));
 }
 
 void NameCache::Removed(const std::string& dir, const std::string& name) {
+  Drop(native_path::Join(dir, name));  // a folder's listing goes with it
   const auto it = folders_.find(dir);
   if (it == folders_.end()) return;
+  const size_t before = it->second.Size();
   Unindex(it->second, name);
-  folders_.erase(native_path::Join(dir, name));  // a folder's listing goes with it
+  held_ -= before - it->second.Size();
   if (!it->second.made) Restamp(dir);
 }
 
 NameCache::Listing* NameCache::Fresh(const std::string& dir) {
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    folders_.erase(dir);
+    Drop(dir);
+    made_.erase(dir);
     return nullptr;
   }
   auto it = folders_.find(dir);
@@ -74,7 +86,27 @@ NameCache::Listing* NameCache::Fresh(const std::string& dir) {
     return &it->second;
   Listing fresh;
   if (!Load(dir, st, fresh)) return nullptr;
-  return &(folders_[dir] = std::move(fresh));
+  // A folder the program made, read again after its listing was dropped:
+  // trusted from here on as it was before.
+  fresh.made = made_.count(dir) > 0;
+  return &Keep(dir, std::move(fresh));
+}
+
+NameCache::Listing& NameCache::Keep(const std::string& dir, Listing l) {
+  Drop(dir);
+  if (held_ + l.Size() > budget_) {
+    folders_.clear();
+    held_ = 0;
+  }
+  held_ += l.Size();
+  return folders_[dir] = std::move(l);
+}
+
+void NameCache::Drop(const std::string& dir) {
+  const auto it = folders_.find(dir);
+  if (it == folders_.end()) return;
+  held_ -= it->second.Size();
+  folders_.erase(it);
 }
 
 bool NameCache::Load(const std::string& dir, const struct stat& st, Listing& out) {
@@ -91,19 +123,46 @@ bool NameCache::Load(const std::string& dir, const struct stat& st, Listing& out
 }
 
 void NameCache::Index(Listing& l, const std::string& name) {
-  l.names.insert(name);
   const auto bytes = cp1251::FromUtf8(name);
-  if (bytes) l.by_upper[cp1251::Upper(*bytes)].insert(name);  // else: exact name only
+  if (!bytes) {
+    l.other.insert(name);  // found by its exact name only
+    return;
+  }
+  auto [it, added] = l.by_upper.try_emplace(cp1251::Upper(*bytes));
+  Spellings& s = it->second;
+  if (added || s.first == name) {
+    s.first = name;
+    return;
+  }
+  if (!s.more) s.more = std::make_unique<std::set<std::string>>();
+  if (name < s.first) {  // the first in byte order stays first
+    s.more->insert(std::move(s.first));
+    s.first = name;
+  } else {
+    s.more->insert(name);
+  }
 }
 
 void NameCache::Unindex(Listing& l, const std::string& name) {
-  l.names.erase(name);
   const auto bytes = cp1251::FromUtf8(name);
-  if (!bytes) return;
+  if (!bytes) {
+    l.other.erase(name);
+    return;
+  }
   const auto it = l.by_upper.find(cp1251::Upper(*bytes));
   if (it == l.by_upper.end()) return;
-  it->second.erase(name);
-  if (it->second.empty()) l.by_upper.erase(it);
+  Spellings& s = it->second;
+  if (s.more) {
+    if (s.first == name) {
+      s.first = *s.more->begin();
+      s.more->erase(s.more->begin());
+    } else {
+      s.more->erase(name);
+    }
+    if (s.more->empty()) s.more.reset();
+    return;
+  }
+  if (s.first == name) l.by_upper.erase(it);
 }
 
 void NameCache::Restamp(const std::string& dir) {

@@ -6,6 +6,7 @@
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "platform/name_cache.h"
 #include "support/temp_tree.h"
 
 namespace ls {
@@ -72,6 +73,39 @@ TEST(FileSystem, SeesChangesMadeBehindItsBack) {
   // cannot wait for the clock to tick, so drop the cache as a run does.
   fs.ForgetNames();
   EXPECT_TRUE(fs.FileExists(t.Root() + "D/NEW.TXT"));
+}
+
+// Listings past the budget are dropped and read again: the answers stay
+// the same, case twins and the program's own changes included.
+TEST(NameCache, DroppedListingsAreReadAgainWithTheSameAnswers) {
+  TempTree t;
+  t.Write("a/one.htm", "");
+  t.Write("a/Twin.htm", "");
+  t.Write("a/twin.htm", "");
+  t.Write("b/two.htm", "");
+  t.Write("b/three.htm", "");
+  const std::string a = t.Path().string() + "/a", b = t.Path().string() + "/b";
+  NameCache names(/*budget=*/3);
+  bool ambiguous = false;
+  EXPECT_EQ(names.Find(a, "ONE.HTM"), "one.htm");
+  t.Write("a/made/page.htm", "");  // another program's file in the folder "made"
+  names.Made(a, "made");           // ... which the cache takes as the program's own, empty
+  EXPECT_EQ(names.Find(a + "/made", "PAGE.HTM"), std::nullopt);
+  for (int round = 0; round < 2; ++round) {  // the second time after the others were dropped
+    EXPECT_EQ(names.Find(b, "Two.htm"), "two.htm");
+    EXPECT_EQ(names.Find(a, "TWIN.HTM"), "Twin.htm");  // the first in byte order
+    EXPECT_EQ(names.Find(a, "twin.htm"), "twin.htm");  // the exact name
+    EXPECT_EQ(names.Find(a, "TWIN.htm", &ambiguous), std::nullopt);
+    EXPECT_TRUE(ambiguous);
+    EXPECT_EQ(names.Find(b, "THREE.HTM"), "three.htm");
+  }
+  std::filesystem::remove(t.Path() / "a/Twin.htm");
+  names.Removed(a, "Twin.htm");
+  EXPECT_EQ(names.Find(a, "TWIN.HTM", &ambiguous), "twin.htm");
+  EXPECT_FALSE(ambiguous);
+  // Once dropped, the folder made is read from the disk as it stands.
+  EXPECT_EQ(names.Find(b, "TWO.HTM"), "two.htm");
+  EXPECT_EQ(names.Find(a + "/made", "PAGE.HTM"), "page.htm");
 }
 
 TEST(FileSystem, CreatesWithTheCaseGivenAndFindsItAgain) {
