@@ -1,5 +1,10 @@
 #include "translate/sequence.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "platform/cp1251.h"
 #include "platform/fs.h"
 #include "platform/text_lines.h"
@@ -26,7 +31,11 @@ bool IsComment(BytesView line) {
 }
 
 void RunSequence(RunState& st, Window& win, const Bytes& file) {
-  for (const Bytes& raw : SplitLines(st.Fs.ReadFile(st.SeqName))) {
+  RunSequence(st, win, file, st.SeqName);
+}
+
+void RunSequence(RunState& st, Window& win, const Bytes& file, const Bytes& seq) {
+  for (const Bytes& raw : SplitLines(st.Fs.ReadFile(seq))) {
     const Bytes line = ExpandPlaceholders(TrimControls(raw),
                                           PlaceholderValues{OnDiskPath(st, file), CurrentDir()});
     if (line.empty()) {
@@ -36,6 +45,14 @@ void RunSequence(RunState& st, Window& win, const Bytes& file) {
     if (IsComment(line)) continue;
     if (!RunExternal(win, line, st.Priority)) ++st.FailureCount;
   }
+}
+
+Bytes SequencePath(const RunState& st) {
+  if (st.SeqName.empty() || st.SeqName[0] == kSep) return st.SeqName;
+  std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), ::free);
+  const auto folder = cwd ? cp1251::FromUtf8(cwd.get()) : std::nullopt;
+  if (!folder) return st.SeqName;
+  return Cat(*folder, folder->back() == kSep ? "" : "/", st.SeqName);
 }
 
 }  // namespace ls

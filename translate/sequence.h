@@ -13,6 +13,13 @@ namespace ls {
 // Raises the platform exception when the sequence file cannot be read (also
 // when it is no regular file or is over 16 MiB).
 void RunSequence(RunState& st, Window& win, const Bytes& file);
+// The same with the sequence file at `seq` (see SequencePath).
+void RunSequence(RunState& st, Window& win, const Bytes& file, const Bytes& seq);
+
+// SeqName for a whole stage: a relative path is taken from the current
+// folder once, not looked up again for every page (kept as it is when the
+// current folder's name has no Windows-1251 form).
+Bytes SequencePath(const RunState& st);
 
 // The first three characters, a to z upper-cased, are R, E and M.
 bool IsComment(BytesView line);
