@@ -1,4 +1,5 @@
 // lingsite-batch: what pressing Create does, without windows.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,11 @@ int main(int argc, char** argv) {
   // lines before it (EndProgress, and the launcher flushes).
   const bool watched = ::isatty(STDOUT_FILENO) == 1 || opts->pace;
   std::setvbuf(stdout, nullptr, watched ? _IOLBF : _IOFBF, size_t{1} << 16);
+  // Every page takes and gives back the engine's buffers (a few hundred KB);
+  // handed back to the system each time, they came back as fresh pages to
+  // be faulted in and zeroed: a fifth of a run on large pages. Freed memory
+  // up to this much stays with the program.
+  ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
   ls::RunState st;
   st.Dirs = ls::FindAppDirs(ls::ProgramDir());
   st.IniName = opts->ini ? *opts->ini : st.Dirs.settings + "lingsite.ini";
