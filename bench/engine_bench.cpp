@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "bench/bench_data.h"
@@ -173,7 +174,8 @@ void Register(Setup& s) {
   }
 }
 
-// Prints as usual and keeps every benchmark's throughput for the ratios.
+// Prints as usual and keeps every benchmark's throughput for the ratios:
+// the median of the repetitions (--benchmark_repetitions=N), else the run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> mb_per_s;
@@ -181,10 +183,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       const auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
+      if (it == r.counters.end()) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (median || (r.run_type == Run::RT_Iteration && !medians_.count(r.run_name.function_name)))
         mb_per_s[r.run_name.function_name] = it->second.value / 1e6;
+      if (median) medians_.insert(r.run_name.function_name);
     }
   }
+
+ private:
+  std::set<std::string> medians_;
 };
 
 void PrintRatios(const Setup& s, const std::map<std::string, double>& mb) {
