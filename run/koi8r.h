@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/bytes.h"
+#include "run/simd_path.h"
 
 namespace ls {
 
@@ -17,9 +18,11 @@ constexpr size_t kKoi8rMaxBytes = 8;
 BytesView Win1251ToKoi8r(unsigned char c);
 
 // Converts n bytes at `in` into `out`, which has room for n *
-// kKoi8rMaxBytes; returns how many bytes it wrote. Kept apart from the
-// engine's loop so that it can be vectorised on its own.
-size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out);
+// kKoi8rMaxBytes; returns how many bytes it wrote. With `path`, the build
+// to run: AVX2 (32 bytes a step) where asked and the processor has it, else
+// the plain loop (eight ASCII bytes a step); without, the best there is.
+size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out,
+                   SimdPath path = BestSimdPath());
 Bytes EncodeKoi8r(BytesView text);
 
 // The Windows-1251 byte a single KOI8-R byte stands for; 0 when it stands

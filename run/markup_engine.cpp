@@ -49,14 +49,14 @@ class Output {
     }
   }
 
-  // Through the KOI8-R conversion, a piece at a time, each with room for
-  // its longest form.
-  void PutKoi8r(const unsigned char* p, size_t n) {
+  // Through the KOI8-R conversion (the given build of it), a piece at a
+  // time, each with room for its longest form.
+  void PutKoi8r(const unsigned char* p, size_t n, SimdPath simd) {
     constexpr size_t kPiece = kOutBuffer / (2 * kKoi8rMaxBytes);
     while (writing_ && n > 0) {
       if (kOutBuffer - used_ < kPiece * kKoi8rMaxBytes) Flush();
       const size_t take = std::min(n, kPiece);
-      used_ += EncodeKoi8r(p, take, reinterpret_cast<unsigned char*>(buf_.get() + used_));
+      used_ += EncodeKoi8r(p, take, reinterpret_cast<unsigned char*>(buf_.get() + used_), simd);
       p += take;
       n -= take;
     }
@@ -186,7 +186,7 @@ class ByteLoop {
     if (to <= from) return;
     const auto* p = reinterpret_cast<const char*>(buf_.get() + from);
     out_[0].Put(p, to - from);
-    out_[1].PutKoi8r(buf_.get() + from, to - from);
+    out_[1].PutKoi8r(buf_.get() + from, to - from, m_.Simd());
     out_[2].Put(p, to - from);
   }
 

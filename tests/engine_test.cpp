@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <random>
 
 #include "platform/cp1251.h"
 #include "run/koi8r.h"
 #include "run/markup_engine.h"
+#include "run/simd_path.h"
 #include "support/engine_trace.h"
 #include "support/reference_engine.h"
 #include "support/temp_tree.h"
@@ -52,6 +54,38 @@ TEST(Koi8r, LettersAndSharedCharactersTakeOneByteTheRestCharacterReferences) {
     if (form.size() == 1 && c != 0) {
       EXPECT_EQ(Koi8rToWin1251(static_cast<unsigned char>(form[0])), c);
     }
+  }
+}
+
+// Every build of the conversion gives the bytes of the one-byte forms put
+// together: texts of every mix (ASCII, letters, references side by side),
+// every length around the 32-byte steps, at every alignment.
+TEST(Koi8r, EveryBuildWritesWhatTheOneByteFormsSay) {
+  std::mt19937 rng(16);
+  const Bytes letters = W("Съешь же ещё этих мягких французских булок, да выпей чаю");
+  const Bytes signs = W("«»—–№…„“”€ёЁ\u00A0©°·");
+  Bytes text;
+  for (int i = 0; i < 3000; ++i) {
+    switch (rng() % 4) {
+      case 0: text += "<a href=\"page.htm\">"; break;
+      case 1: text += letters.substr(rng() % letters.size(), rng() % 40); break;
+      case 2: text += signs[rng() % signs.size()]; break;
+      default: text += static_cast<char>(rng() % 256); break;
+    }
+  }
+  Bytes out(text.size() * kKoi8rMaxBytes + 32, '\0');
+  for (const SimdPath simd : RunnableSimdPaths()) {
+    SCOPED_TRACE(SimdPathName(simd));
+    for (size_t from = 0; from < 40; ++from)
+      for (const size_t len : {size_t{0}, size_t{31}, size_t{32}, size_t{33}, size_t{64},
+                               size_t{100}, text.size() - from}) {
+        const BytesView in = BytesView(text).substr(from, len);
+        Bytes expected;
+        for (const char c : in) expected += Win1251ToKoi8r(static_cast<unsigned char>(c));
+        const size_t n = EncodeKoi8r(reinterpret_cast<const unsigned char*>(in.data()), in.size(),
+                                     reinterpret_cast<unsigned char*>(out.data() + from % 7), simd);
+        ASSERT_EQ(BytesView(out).substr(from % 7, n), expected) << from << " " << len;
+      }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "platform/cp1251.h"
+#include "run/koi8r.h"
+#include "run/simd_path.h"
 #include "support/reference_engine.h"
 
 namespace {
@@ -74,9 +76,22 @@ void Fail(const char* what, ls::SimdPath simd) {
   std::abort();
 }
 
+// The KOI8-R conversion, every build, on the input as it is.
+void CheckKoi8r(const uint8_t* data, size_t size) {
+  Bytes expected;
+  for (size_t i = 0; i < size; ++i) expected += ls::Win1251ToKoi8r(data[i]);
+  Bytes out(size * ls::kKoi8rMaxBytes, '\0');
+  for (const ls::SimdPath simd : ls::RunnableSimdPaths()) {
+    const size_t n =
+        ls::EncodeKoi8r(data, size, reinterpret_cast<unsigned char*>(out.data()), simd);
+    if (ls::BytesView(out).substr(0, n) != expected) Fail("KOI8-R conversion", simd);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CheckKoi8r(data, size);
   FuzzedDataProvider in(data, size);
   LoopCase c = MakeCase(in);
   const auto reference = ls::test::RunReferenceLoop(c);
