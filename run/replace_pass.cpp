@@ -20,13 +20,16 @@ bool AnyTicked(const Window& win) {
 }
 
 // A written page for the link pass, with the links found while it was
-// written; an unread page has its links found by the pass.
+// written; an unread page has its links found by the pass. A page found to
+// have no links is not kept: the pass would have nothing to do there, and a
+// site of many such pages would hold them all in memory for nothing.
 void AddPage(RunState& st, const Bytes& path, bool koi8r, LinkScanner& scanner, bool unread) {
   WrittenPage page;
   page.path = path;
   page.koi8r = koi8r;
   if (unread) scanner.Abandon();
   scanner.Finish(page);
+  if (page.scanned && page.links.empty()) return;
   st.WrittenPages.push_back(std::move(page));
 }
 
