@@ -76,15 +76,20 @@ void Fail(const char* what, ls::SimdPath simd) {
   std::abort();
 }
 
-// The KOI8-R conversion, every build, on the input as it is.
+// The KOI8-R conversion, every build, on the input as it is and repeated
+// (so that a short input still fills the wide build's 32-byte steps).
 void CheckKoi8r(const uint8_t* data, size_t size) {
-  Bytes expected;
-  for (size_t i = 0; i < size; ++i) expected += ls::Win1251ToKoi8r(data[i]);
-  Bytes out(size * ls::kKoi8rMaxBytes, '\0');
-  for (const ls::SimdPath simd : ls::RunnableSimdPaths()) {
-    const size_t n =
-        ls::EncodeKoi8r(data, size, reinterpret_cast<unsigned char*>(out.data()), simd);
-    if (ls::BytesView(out).substr(0, n) != expected) Fail("KOI8-R conversion", simd);
+  const Bytes once(reinterpret_cast<const char*>(data), size);
+  for (const Bytes& text : {once, once + once + once + once + once}) {
+    Bytes expected;
+    for (const char c : text) expected += ls::Win1251ToKoi8r(static_cast<unsigned char>(c));
+    Bytes out(text.size() * ls::kKoi8rMaxBytes, '\0');
+    for (const ls::SimdPath simd : ls::RunnableSimdPaths()) {
+      const size_t n =
+          ls::EncodeKoi8r(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                          reinterpret_cast<unsigned char*>(out.data()), simd);
+      if (ls::BytesView(out).substr(0, n) != expected) Fail("KOI8-R conversion", simd);
+    }
   }
 }
 
