@@ -179,10 +179,21 @@ class FileSystem {
   // The longest pinned folder the path begins with.
   const Pinned* PinFor(BytesView path) const;
 
+  // A path below a root, resolved from the root's handle.
+  struct Beneath {
+    BytesView path;
+    size_t below_from;  // where the part below the root starts in path
+    Root* root = nullptr;
+    Below below = {};
+    // The path up to component i, as the program spelt it.
+    Bytes Where(size_t i) const { return Bytes(path.substr(0, below_from + below.ends[i])); }
+  };
+
   Root* RootFor(BytesView within, bool create, int& error);
   Below ResolveBelow(const Root& root, BytesView rel);
-  WriteResult CreateAt(Root& root, BytesView path, BytesView within, const FileId* reading);
-  WriteResult CreateFoldersAt(Root& root, BytesView path, BytesView within);
+  // Fills t from within's root; refuses a path outside within, one with "."
+  // or "..", and a name several entries fit only ignoring case.
+  WriteResult ResolveBeneath(BytesView within, bool create, Beneath& t);
   WriteResult CreateUnconfined(BytesView path, const FileId* reading);
   WriteResult OpenExistingBelow(BytesView path, BytesView within, int flags);
   bool CreateFoldersUnconfined(BytesView path);

@@ -183,6 +183,18 @@ FileSystem::Below FileSystem::ResolveBelow(const Root& root, BytesView rel) {
   return b;
 }
 
+WriteResult FileSystem::ResolveBeneath(BytesView within, bool create, Beneath& t) {
+  if (!StartsWith(t.path, within)) return Failed(EXDEV);
+  int error = 0;
+  t.root = RootFor(within, create, error);
+  if (!t.root) return Failed(error);
+  t.below = ResolveBelow(*t.root, t.path.substr(within.size()));
+  if (t.below.escapes) return Failed(EXDEV);
+  if (t.below.ambiguous != SIZE_MAX)
+    return Refused(Refusal::kAmbiguous, t.Where(t.below.ambiguous));
+  return {};
+}
+
 // The folder that holds the last of b's components, open below the root.
 // error ELOOP when a link stands on the way.
 FileHandle FileSystem::OpenParent(const Root& root, const Below& b, int& error) {
@@ -207,14 +219,10 @@ size_t FileSystem::FirstLink(const Root& root, const Below& b, size_t n) {
 
 WriteResult FileSystem::CreateFolders(BytesView path, BytesView within) {
   if (within.empty()) return CreateFoldersUnconfined(path) ? WriteResult{} : Failed(errno);
-  if (!StartsWith(path, within)) return Failed(EXDEV);
-  int error = 0;
-  Root* root = RootFor(within, /*create=*/true, error);
-  if (!root) return Failed(error);
-  const Below b = ResolveBelow(*root, path.substr(within.size()));
-  const auto where = [&](size_t i) { return Cat(within, path.substr(within.size(), b.ends[i])); };
-  if (b.escapes) return Failed(EXDEV);
-  if (b.ambiguous != SIZE_MAX) return Refused(Refusal::kAmbiguous, where(b.ambiguous));
+  Beneath t{path, within.size()};
+  if (WriteResult refused = ResolveBeneath(within, /*create=*/true, t); !refused) return refused;
+  Root* root = t.root;
+  const Below& b = t.below;
   // All there by the listings: a link among them shows when a file below
   // it is opened.
   if (b.existing == b.names.size()) return {};
@@ -229,7 +237,7 @@ WriteResult FileSystem::CreateFolders(BytesView path, BytesView within) {
     }
     FileHandle next(::openat(dir, name.c_str(), kFolderPath | O_NOFOLLOW));
     if (!next && errno == ENOTDIR && IsLinkAt(dir, name))
-      return Refused(Refusal::kLinkInPath, where(i));
+      return Refused(Refusal::kLinkInPath, t.Where(i));
     if (!next) return Failed(errno);
     held = std::move(next);
     dir = held.Fd();
@@ -240,21 +248,17 @@ WriteResult FileSystem::CreateFolders(BytesView path, BytesView within) {
 
 WriteResult FileSystem::Create(BytesView path, BytesView within, const FileId* reading) {
   if (within.empty()) return CreateUnconfined(path, reading);
-  if (!StartsWith(path, within)) return Failed(EXDEV);
-  int error = 0;
-  Root* root = RootFor(within, /*create=*/false, error);
-  if (!root) return Failed(error);
-  const Below b = ResolveBelow(*root, path.substr(within.size()));
-  const auto where = [&](size_t i) { return Cat(within, path.substr(within.size(), b.ends[i])); };
+  Beneath t{path, within.size()};
+  if (WriteResult refused = ResolveBeneath(within, /*create=*/false, t); !refused) return refused;
+  Root* root = t.root;
+  const Below& b = t.below;
   if (b.names.empty()) return Failed(EISDIR);
-  if (b.escapes) return Failed(EXDEV);
-  if (b.ambiguous != SIZE_MAX) return Refused(Refusal::kAmbiguous, where(b.ambiguous));
   const size_t n = b.names.size();
   if (b.existing + 1 < n) return Failed(ENOENT);  // its folder is missing
   const std::string& name = b.names.back();
   const std::string folder = native_path::Join(root->native, b.Join(n - 1));
   const auto link_on_the_way = [&] {
-    return Refused(Refusal::kLinkInPath, where(FirstLink(*root, b, n - 1)));
+    return Refused(Refusal::kLinkInPath, t.Where(FirstLink(*root, b, n - 1)));
   };
 
   // A name the listing lacks is new: made exclusively in one call.
@@ -266,6 +270,7 @@ WriteResult FileSystem::Create(BytesView path, BytesView within, const FileId* r
     if (errno == ELOOP) return link_on_the_way();
     if (errno != EEXIST) return Failed(errno);
   }
+  int error = 0;
   FileHandle parent = OpenParent(*root, b, error);
   if (!parent && error == ELOOP) return link_on_the_way();
   if (!parent) return Failed(error);
@@ -365,13 +370,12 @@ bool FileSystem::RemoveDirectory(BytesView path, BytesView within) {
 }
 
 bool FileSystem::RemoveBelow(BytesView path, BytesView within, bool folder) {
-  if (!StartsWith(path, within)) return false;
+  Beneath t{path, within.size()};
+  if (!ResolveBeneath(within, /*create=*/false, t)) return false;
+  Root* root = t.root;
+  const Below& b = t.below;
+  if (b.names.empty() || b.existing < b.names.size()) return false;
   int error = 0;
-  Root* root = RootFor(within, /*create=*/false, error);
-  if (!root) return false;
-  const Below b = ResolveBelow(*root, path.substr(within.size()));
-  if (b.names.empty() || b.escapes || b.ambiguous != SIZE_MAX || b.existing < b.names.size())
-    return false;
   FileHandle parent = OpenParent(*root, b, error);
   if (!parent) return false;
   const std::string& name = b.names.back();
@@ -390,22 +394,18 @@ bool FileSystem::RemoveBelow(BytesView path, BytesView within, bool folder) {
 }
 
 WriteResult FileSystem::OpenExistingBelow(BytesView path, BytesView within, int flags) {
-  if (!StartsWith(path, within)) return Failed(EXDEV);
-  int error = 0;
-  Root* root = RootFor(within, /*create=*/false, error);
-  if (!root) return Failed(error);
-  const Below b = ResolveBelow(*root, path.substr(within.size()));
-  const auto where = [&](size_t i) { return Cat(within, path.substr(within.size(), b.ends[i])); };
+  Beneath t{path, within.size()};
+  if (WriteResult refused = ResolveBeneath(within, /*create=*/false, t); !refused) return refused;
+  Root* root = t.root;
+  const Below& b = t.below;
   if (b.names.empty()) return Failed(EISDIR);
-  if (b.escapes) return Failed(EXDEV);
-  if (b.ambiguous != SIZE_MAX) return Refused(Refusal::kAmbiguous, where(b.ambiguous));
   const size_t n = b.names.size();
   if (b.existing < n) return Failed(ENOENT);
   WriteResult r;
   // Non-blocking, so that a FIFO put there since cannot hold the run.
   r.file = FileHandle(OpenBeneath(root->fd.Fd(), b.Join(n), flags | O_NONBLOCK | O_NOCTTY));
   if (!r.file && errno == ELOOP)
-    return Refused(Refusal::kLinkInPath, where(FirstLink(*root, b, n)));
+    return Refused(Refusal::kLinkInPath, t.Where(FirstLink(*root, b, n)));
   if (!r.file) return Failed(errno);
   struct stat st;
   if (::fstat(r.file.Fd(), &st) != 0) return Failed(errno);

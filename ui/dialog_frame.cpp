@@ -12,14 +12,17 @@ class EscapeFilter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
-      return true;
+    if (IsCancelPress(event)) return true;
     return QObject::eventFilter(watched, event);
   }
 };
 
 }  // namespace
+
+bool IsCancelPress(const QEvent* event) {
+  return event->type() == QEvent::KeyPress &&
+         static_cast<const QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+}
 
 void SetUpDialog(QDialog* dialog, const QString& caption, int width, int height) {
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -19,6 +19,9 @@ void Place(QWidget* control, int x, int y, int width, int height, const QString&
 // it, and what was typed in it would be lost.
 void IgnoreEscape(QDialog* dialog);
 
+// Whether the event is a press of the key that cancels (Esc).
+bool IsCancelPress(const QEvent* event);
+
 // A button with a picture from the style. It never acts as the dialog's
 // default button, so Enter stays with the focused list or text.
 QPushButton* PictureButton(QWidget* parent, QStyle::StandardPixmap picture, const QString& caption);

@@ -1,7 +1,6 @@
 #include "ui/replacement_table_window.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -27,9 +26,7 @@ class CellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   bool eventFilter(QObject* editor, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
-      return true;
+    if (IsCancelPress(event)) return true;
     return QStyledItemDelegate::eventFilter(editor, event);
   }
 };
