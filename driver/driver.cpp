@@ -189,7 +189,7 @@ void TranslateStage(RunState& st, Window& win) {
 // the names are on disk, counted and the broken ones listed.
 void LinkStage(RunState& st, Window& win) {
   win.SetStageLine(Bytes("Проверка ссылок на страницы и файлы сайта... ESC-прервать"_w));
-  std::vector<BrokenLink> broken;
+  BrokenLinks broken;
   const LinkCounts counts = RunLinkPass(st, win, broken);
   if (!st.StopFlag) ReportLinks(st, win, counts, broken);
 }

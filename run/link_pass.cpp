@@ -38,11 +38,11 @@ void AppendListed(Bytes& out, BytesView value, PageEncoding enc) {
 class PageLinks {
  public:
   PageLinks(RunState& st, Window& win, DestinationNames& names, LinkCounts& counts,
-            std::vector<BrokenLink>& broken)
+            BrokenLinks& broken)
       : st_(st), win_(win), names_(names), counts_(counts), broken_(broken) {}
 
-  // The page st.WrittenPages[number].
-  void Check(WrittenPage& page, uint32_t number) {
+  // The page st.WrittenPages holds at `number`.
+  void Check(WrittenPage& page, uint64_t number) {
     enc_ = page.koi8r ? PageEncoding::Koi8r : PageEncoding::Win1251;
     path_ = &page.path;
     std::optional<BytesView> data;
@@ -58,7 +58,7 @@ class PageLinks {
       const ScannedLink& link = page.links[i];
       const BytesView value = BytesView(page.values).substr(link.value_at, link.len);
       const LinkOutcome& o = link.base ? Lookup(value, page_folder_) : Resolve(value, folder);
-      if (o.fate == LinkFate::Nowhere) broken_.push_back({number, static_cast<uint32_t>(i)});
+      if (o.fate == LinkFate::Nowhere) broken_.Add(number, st_.WrittenPages.Intern(value));
       if (Count(o) == LinkFate::Rewritten) patches_.push_back({link.at, link.len, &o.text});
     }
     if (patches_.empty()) return;
@@ -175,7 +175,7 @@ class PageLinks {
   Window& win_;
   DestinationNames& names_;
   LinkCounts& counts_;
-  std::vector<BrokenLink>& broken_;
+  BrokenLinks& broken_;
   PageEncoding enc_ = PageEncoding::Win1251;
   const Bytes* path_ = nullptr;
   Bytes page_folder_;
@@ -197,23 +197,38 @@ class PageLinks {
 
 }  // namespace
 
-LinkCounts RunLinkPass(RunState& st, Window& win, std::vector<BrokenLink>& broken) {
+void BrokenLinks::Add(uint64_t page, uint32_t value) {
+  packed_.PutNumber(page - last_page_);
+  packed_.PutNumber(value);
+  last_page_ = page;
+  ++size_;
+}
+
+bool BrokenLinks::Reader::Next(uint64_t& page, uint32_t& value) {
+  if (packed_.AtEnd()) return false;
+  page = page_ += packed_.Number();
+  value = static_cast<uint32_t>(packed_.Number());
+  return true;
+}
+
+LinkCounts RunLinkPass(RunState& st, Window& win, BrokenLinks& broken) {
   LinkCounts counts;
   DestinationNames names(st.Fs);
   for (const Bytes& twin : st.TwinsPassedOver) names.PassOver(MapToDest(st, twin));
   PageLinks pages(st, win, names, counts, broken);
-  for (size_t i = 0; i < st.WrittenPages.size(); ++i) {
-    WrittenPage& page = st.WrittenPages[i];
+  // One page unpacked at a time, into memory every page reuses.
+  WrittenPageList::Reader written(st.WrittenPages);
+  WrittenPage page;
+  for (uint64_t i = 0; written.Next(page); ++i) {
     win.PumpEvents();
     if (st.StopFlag) break;
     win.SetCurrentActionLine(Cat("Проверяются ссылки в файле "_w, cp1251::Upper(page.path)));
-    pages.Check(page, static_cast<uint32_t>(i));
+    pages.Check(page, i);
   }
   return counts;
 }
 
-void ReportLinks(RunState& st, Window& win, const LinkCounts& counts,
-                 const std::vector<BrokenLink>& broken) {
+void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const BrokenLinks& broken) {
   win.AppendLog("  ");
   win.AppendLog(Bytes("=== Ссылки на страницы и файлы сайта ==="_w));
   win.AppendLog("  ");
@@ -231,12 +246,17 @@ void ReportLinks(RunState& st, Window& win, const LinkCounts& counts,
     if (!out.file.WriteAll(piece)) throw PlatformError::UnableToWrite(list, errno);
     piece.clear();
   };
-  for (const BrokenLink& b : broken) {
-    const WrittenPage& page = st.WrittenPages[b.page];
-    const ScannedLink& link = page.links[b.link];
+  // The broken links are in the order of their pages: one reading of the
+  // pages finds each link's page.
+  WrittenPageList::Reader written(st.WrittenPages);
+  WrittenPage page;
+  uint64_t pages_read = 0, number = 0;
+  uint32_t value = 0;
+  for (BrokenLinks::Reader links(broken); links.Next(number, value);) {
+    while (pages_read <= number && written.Next(page)) ++pages_read;
     piece += page.path;
     piece += " -> ";
-    AppendListed(piece, BytesView(page.values).substr(link.value_at, link.len),
+    AppendListed(piece, st.WrittenPages.Value(value),
                  page.koi8r ? PageEncoding::Koi8r : PageEncoding::Win1251);
     piece += "\r\n";
     if (piece.size() >= kListPiece) flush();

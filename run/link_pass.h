@@ -6,19 +6,36 @@
 // stays. The action log gets the counts, and links.txt the links that lead
 // nowhere.
 #include <cstdint>
-#include <vector>
 
+#include "state/packed_bytes.h"
 #include "state/run_state.h"
 #include "state/window.h"
 
 namespace ls {
 
-// A link that leads nowhere: its page's place in st.WrittenPages and its
-// own in that page's links. Kept as numbers, not as text: a site may have
-// hundreds of thousands.
-struct BrokenLink {
-  uint32_t page = 0;
-  uint32_t link = 0;
+// The links that lead nowhere, in the order found: each its page's place in
+// st.WrittenPages and its value's number there (WrittenPageList::Intern).
+// Packed, a few bytes each: a site may have millions.
+class BrokenLinks {
+ public:
+  void Add(uint64_t page, uint32_t value);
+  uint64_t size() const { return size_; }
+
+  class Reader {
+   public:
+    explicit Reader(const BrokenLinks& links) : packed_(links.packed_) {}
+    // The next link's page and value; false after the last.
+    bool Next(uint64_t& page, uint32_t& value);
+
+   private:
+    PackedBytes::Reader packed_;
+    uint64_t page_ = 0;
+  };
+
+ private:
+  PackedBytes packed_;  // the page's distance from the one before, the value's number
+  uint64_t last_page_ = 0;
+  uint64_t size_ = 0;
 };
 
 struct LinkCounts {
@@ -30,12 +47,11 @@ struct LinkCounts {
 // Goes over st.WrittenPages until a stop request; appends every link that
 // leads nowhere to `broken`. A page that cannot be read or written back
 // gets a line in the log and counts as a failure of the run.
-LinkCounts RunLinkPass(RunState& st, Window& win, std::vector<BrokenLink>& broken);
+LinkCounts RunLinkPass(RunState& st, Window& win, BrokenLinks& broken);
 
 // The counts at the end of the action log, and "links.txt" in the
 // destination root.
 // "links.txt" lists the broken links as "page -> link" lines (CR LF).
-void ReportLinks(RunState& st, Window& win, const LinkCounts& counts,
-                 const std::vector<BrokenLink>& broken);
+void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const BrokenLinks& broken);
 
 }  // namespace ls

@@ -10,29 +10,11 @@
 #include "platform/bytes.h"
 #include "platform/fs.h"
 #include "state/markup_table.h"
+#include "state/written_pages.h"
 
 namespace ls {
 
 constexpr int kUserRows = 30;  // data rows of the replacement table
-
-// A URL a page links with: where its value lies in the page, and its bytes
-// at value_at in the page's `values`.
-struct ScannedLink {
-  uint64_t at = 0;
-  uint32_t len = 0;
-  uint32_t value_at = 0;
-  bool base = false;  // the page's <base href>
-};
-
-// A page a run wrote (a copy or a variant), for the link pass; the links
-// found while it was written, when they were.
-struct WrittenPage {
-  Bytes path;
-  bool koi8r = false;    // the KOI8-R variant; every other page is Windows-1251
-  bool scanned = false;  // links and values hold every link of the page
-  std::vector<ScannedLink> links;
-  Bytes values;
-};
 
 struct RunState {
   Bytes SourceDir;  // lower case, trailing separator, or empty
@@ -69,7 +51,7 @@ struct RunState {
   // written pages' links checked against it. Taken from the window when a
   // run starts.
   bool WebNames = false;
-  std::vector<WrittenPage> WrittenPages;  // filled only with web names
+  WrittenPageList WrittenPages;  // filled only with web names
   // With web names: copies of pages that stage 1 was refused (something
   // else stands at the name), which the link pass leaves alone.
   std::unordered_set<Bytes> UncopiedPages;

@@ -141,7 +141,7 @@ TEST(LinkPass, SpellsLinksAsTheNamesAreOnDiskAndChangesNothingElse) {
       const std::string rel = c.koi8r ? "dst/page_k.htm" : "dst/page.htm";
       f.tree.Write(rel, c.page);
       f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, c.koi8r, c.page, piece));
-      std::vector<BrokenLink> broken;
+      BrokenLinks broken;
       const LinkCounts n = RunLinkPass(f.st, f.win, broken);
       EXPECT_EQ(f.tree.Read(rel), c.expected);
       EXPECT_EQ(n.exact, c.exact);
@@ -159,7 +159,7 @@ TEST(LinkPass, ReportsTheCountsAndListsTheBrokenLinks) {
   for (const auto& [rel, koi8r] : {std::pair{"dst/a.htm", false}, std::pair{"dst/b_k.htm", true},
                                    std::pair{"dst/gone.htm", false}})
     f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, koi8r));
-  std::vector<BrokenLink> broken;
+  BrokenLinks broken;
   const LinkCounts n = RunLinkPass(f.st, f.win, broken);
   ReportLinks(f.st, f.win, n, broken);
   const std::vector<std::string> log = f.Log();
@@ -192,7 +192,7 @@ TEST(LinkPass, NoLinkLeadsToACaseTwinPassedOver) {
     f.tree.Write("dst/a.htm", page);
     // As a run names its pages: the destination as set, then the names.
     f.st.WrittenPages.push_back(Page(f.st.DestDir + "a.htm", false));
-    std::vector<BrokenLink> broken;
+    BrokenLinks broken;
     const LinkCounts n = RunLinkPass(f.st, f.win, broken);
     EXPECT_EQ(f.tree.Read("dst/a.htm"), page);
     EXPECT_EQ(n.exact, 1u);
