@@ -1,5 +1,7 @@
 #include "run/link_memo.h"
 
+#include <algorithm>
+
 namespace ls {
 
 const LinkOutcome& LinkMemo::At(uint32_t outcome) const {
@@ -46,6 +48,13 @@ const LinkOutcome& LinkMemo::Add(BytesView key, size_t hash, LinkOutcome outcome
       outcomes_.push_back(std::move(outcome));
   }
   return At(s.outcome);
+}
+
+void LinkMemo::Forget() {
+  std::fill(slots_.begin(), slots_.end(), Slot());
+  used_ = 0;
+  keys_.clear();
+  outcomes_.clear();
 }
 
 void LinkMemo::Grow() {

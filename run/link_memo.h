@@ -21,10 +21,20 @@ class LinkMemo {
   // The outcome remembered for the key, or nullptr.
   const LinkOutcome* Find(BytesView key, size_t hash) const;
   // Remembers it (the key must not be there yet); the reference stays
-  // valid as long as the memo.
+  // valid until Forget.
   const LinkOutcome& Add(BytesView key, size_t hash, LinkOutcome outcome);
+  // Holds as many outcomes as it should: a site whose pages link to many
+  // different places (each key is a folder's link, so one target linked
+  // from a hundred folders is a hundred keys) would otherwise keep one
+  // entry per link of the site.
+  bool Full() const { return used_ >= kKept || outcomes_.size() >= kKept; }
+  // Forgets every key and outcome, keeping the slots' memory.
+  void Forget();
 
  private:
+  // Enough for the links that a site's folders repeat from page to page,
+  // in a few MB.
+  static constexpr size_t kKept = size_t{1} << 14;
   static constexpr uint32_t kEmpty = UINT32_MAX;
   static constexpr uint32_t kNotLocal = UINT32_MAX - 1;
   static constexpr uint32_t kNowhere = UINT32_MAX - 2;

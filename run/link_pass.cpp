@@ -52,6 +52,8 @@ class PageLinks {
       scanner.Feed(*data);
       scanner.Finish(page);
     }
+    // Between pages, where no outcome is in use: a patch points into the memo.
+    if (known_.Full()) known_.Forget();
     const Bytes folder = StartFolder(page);
     patches_.clear();
     for (size_t i = 0; i < page.links.size(); ++i) {

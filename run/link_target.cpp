@@ -1,5 +1,7 @@
 #include "run/link_target.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,61 @@ Bytes Parent(const Bytes& dir, const Bytes& root) {
 
 }  // namespace
 
+void DestinationNames::Listing::Add(BytesView name, bool folder) {
+  if (names_.size() + name.size() > UINT32_MAX) return;  // past 4 GiB of names: not found
+  if (2 * (items_.size() + 1) > by_name_.size()) Grow();
+  items_.push_back(
+      {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()), folder});
+  names_ += name;
+  upper_ += cp1251::Upper(name);
+  const Item& item = items_.back();
+  const auto place = [&](std::vector<uint32_t>& slots, BytesView key) {
+    const size_t mask = slots.size() - 1;
+    size_t i = std::hash<BytesView>{}(key)&mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = static_cast<uint32_t>(items_.size());
+  };
+  place(by_name_, Name(item));
+  place(by_upper_, Upper(item));
+}
+
+void DestinationNames::Listing::Grow() {
+  const size_t size = std::max<size_t>(2 * by_name_.size(), 16);
+  by_name_.assign(size, 0);
+  by_upper_.assign(size, 0);
+  for (size_t n = 0; n < items_.size(); ++n)
+    for (auto [slots, key] :
+         {std::pair{&by_name_, Name(items_[n])}, std::pair{&by_upper_, Upper(items_[n])}}) {
+      size_t i = std::hash<BytesView>{}(key) & (size - 1);
+      while ((*slots)[i] != 0) i = (i + 1) & (size - 1);
+      (*slots)[i] = static_cast<uint32_t>(n + 1);
+    }
+}
+
+std::optional<DestinationNames::Entry> DestinationNames::Listing::Exact(BytesView name) const {
+  if (by_name_.empty()) return std::nullopt;
+  const size_t mask = by_name_.size() - 1;
+  for (size_t i = std::hash<BytesView>{}(name)&mask; by_name_[i] != 0; i = (i + 1) & mask) {
+    const Item& item = items_[by_name_[i] - 1];
+    if (Name(item) == name) return Entry{Bytes(Name(item)), item.folder};
+  }
+  return std::nullopt;
+}
+
+std::optional<DestinationNames::Entry> DestinationNames::Listing::Folded(BytesView upper) const {
+  if (by_upper_.empty()) return std::nullopt;
+  const size_t mask = by_upper_.size() - 1;
+  const Item* found = nullptr;
+  for (size_t i = std::hash<BytesView>{}(upper)&mask; by_upper_[i] != 0; i = (i + 1) & mask) {
+    const Item& item = items_[by_upper_[i] - 1];
+    if (Upper(item) != upper) continue;
+    if (found) return std::nullopt;  // two or more: no guess
+    found = &item;
+  }
+  if (!found) return std::nullopt;
+  return Entry{Bytes(Name(*found)), found->folder};
+}
+
 std::optional<DestinationNames::Entry> DestinationNames::Find(const Bytes& folder,
                                                               const Bytes& name) {
   auto it = folders_.find(folder);
@@ -167,22 +224,20 @@ std::optional<DestinationNames::Entry> DestinationNames::Find(const Bytes& folde
         if (!e.convertible || e.name == "." || e.name == ".." ||
             (e.attributes & attr::kReparsePoint))
           continue;
-        const Entry entry{e.name, attr::IsFolder(e.attributes)};
-        l.exact.emplace(e.name, entry);
-        l.folded[cp1251::Upper(e.name)].push_back(entry);
+        l.Add(e.name, attr::IsFolder(e.attributes));
       }
     it = folders_.emplace(folder, std::move(l)).first;
   }
   const Listing& l = it->second;
-  if (const auto hit = l.exact.find(name); hit != l.exact.end()) {
+  if (std::optional<Entry> hit = l.Exact(name)) {
     if (!passed_over_.empty() && passed_over_.count(folder + name)) return std::nullopt;
-    return hit->second;
+    return hit;
   }
-  const auto folded = l.folded.find(cp1251::Upper(name));
-  if (folded == l.folded.end() || folded->second.size() != 1) return std::nullopt;
+  std::optional<Entry> folded = l.Folded(cp1251::Upper(name));
+  if (!folded) return std::nullopt;
   if (!passed_over_.empty() && passed_over_folded_.count(cp1251::Upper(folder + name)))
     return std::nullopt;
-  return folded->second.front();
+  return folded;
 }
 
 void DestinationNames::PassOver(const Bytes& path) {

@@ -5,9 +5,11 @@
 // there; this finds the exact spelling and writes it in the link's own
 // form: raw bytes in the page's encoding, percent-escapes (UTF-8) or
 // character references, each as the link had it.
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/bytes.h"
 #include "platform/fs.h"
@@ -45,9 +47,30 @@ class DestinationNames {
   void PassOver(const Bytes& path);
 
  private:
-  struct Listing {
-    std::unordered_map<Bytes, Entry> exact;
-    std::unordered_map<Bytes, std::vector<Entry>> folded;
+  // One folder's names, packed: a destination of 100,000 pages holds
+  // 400,000 names and more, and a map's node and strings per name would
+  // cost some 200 bytes each. Upper-casing keeps a name's length, so a
+  // name and its upper-case form lie at the same offset.
+  class Listing {
+   public:
+    void Add(BytesView name, bool folder);
+    std::optional<Entry> Exact(BytesView name) const;
+    // The one entry that equals `upper` ignoring letter case, or nothing.
+    std::optional<Entry> Folded(BytesView upper) const;
+
+   private:
+    struct Item {
+      uint32_t at = 0, len = 0;
+      bool folder = false;
+    };
+    BytesView Name(const Item& i) const { return BytesView(names_).substr(i.at, i.len); }
+    BytesView Upper(const Item& i) const { return BytesView(upper_).substr(i.at, i.len); }
+    void Grow();
+    Bytes names_, upper_;
+    std::vector<Item> items_;
+    // Open addressing: an item's index + 1, 0 for none; a power of two, at
+    // most half full. One table by the name, one by its upper-case form.
+    std::vector<uint32_t> by_name_, by_upper_;
   };
   FileSystem& fs_;
   std::unordered_map<Bytes, Listing> folders_;

@@ -82,6 +82,14 @@ TEST(LinkMemo, FindsEveryKeyAgainAndKeepsItsOutcomes) {
     }
   }
   EXPECT_EQ(memo.Find("key5000", hash(5000)), nullptr);
+  // Full after its share; forgotten, it starts again.
+  for (size_t k = 5000; !memo.Full(); ++k)
+    memo.Add(Cat("key", std::to_string(k)), hash(k), {LinkFate::Rewritten, "x", {}});
+  memo.Forget();
+  EXPECT_FALSE(memo.Full());
+  EXPECT_EQ(memo.Find("key1", hash(1)), nullptr);
+  EXPECT_EQ(memo.Add("key1", hash(1), {LinkFate::Exact, {}, "p"}).path, "p");
+  EXPECT_EQ(memo.Find("key1", hash(1))->path, "p");
 }
 
 struct LinkPass : test::RunFixture {
