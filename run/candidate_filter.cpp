@@ -1,7 +1,9 @@
 #include "run/candidate_filter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <set>
 
 namespace ls {
 namespace {
@@ -21,6 +23,44 @@ uint32_t Pair(const unsigned char* p) {
 bool TestBit(const uint64_t* set, uint32_t i) { return (set[i >> 6] >> (i & 63)) & 1; }
 void SetBit(std::vector<uint64_t>& set, uint32_t i) { set[i >> 6] |= uint64_t{1} << (i & 63); }
 
+// How often a byte stands in a page, roughly: Russian and English letters
+// as often as in prose (per mille), blanks and markup's signs often,
+// capitals seldom. The buckets are chosen so that text seldom passes.
+double TextWeight(unsigned c) {
+  // а to я
+  static constexpr uint8_t kRussian[32] = {80, 16, 45, 17,  30, 85, 9,  17, 74, 12, 35,
+                                           44, 32, 67, 110, 28, 47, 55, 63, 26, 3,  10,
+                                           5,  14, 7,  4,   1,  19, 17, 3,  6,  20};
+  // a to z
+  static constexpr uint8_t kEnglish[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
+                                           67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
+  if (c >= 0xE0) return kRussian[c - 0xE0];
+  if (c >= 'a' && c <= 'z') return kEnglish[c - 'a'];
+  if (c >= 0xC0) return kRussian[c - 0xC0] / 10.0;
+  if (c >= 'A' && c <= 'Z') return kEnglish[c - 'A'] / 10.0;
+  if (c == ' ') return 150;
+  if (c == '\r' || c == '\n' || c == '\t' || (c > ' ' && c < 0x7F)) return 10;
+  return c >= 0x80 ? 1 : 0;
+}
+
+// The bytes one bucket takes at each offset, as the two halves' sets: low
+// halves in the low 16 bits, high halves above.
+using Halves = std::array<uint32_t, 4>;
+
+// The share of text a bucket lets through, offsets taken as independent.
+double Share(const Halves& h, const std::array<double, 256>& weight, double total) {
+  double share = 1;
+  for (const uint32_t sets : h) {
+    double in = 0;
+    for (unsigned hi = 0; hi < 16; ++hi)
+      if (sets >> (16 + hi) & 1)
+        for (unsigned lo = 0; lo < 16; ++lo)
+          if (sets >> lo & 1) in += weight[hi << 4 | lo];
+    share *= in / total;
+  }
+  return share;
+}
+
 }  // namespace
 
 void CandidateFilter::Build(const std::vector<BytesView>& keys,
@@ -28,6 +68,7 @@ void CandidateFilter::Build(const std::vector<BytesView>& keys,
   lower_ = lower;
   std::array<std::vector<uint32_t>, 256> cases;  // every byte that lower-cases to b
   for (uint32_t c = 0; c < 256; ++c) cases[lower_[c]].push_back(c);
+  BuildFingerprint(keys, cases);
   std::vector<uint32_t> any_byte(256);
   for (uint32_t c = 0; c < 256; ++c) any_byte[c] = c;
   pairs_.assign(65536 + 1, 0);
@@ -51,10 +92,66 @@ void CandidateFilter::Build(const std::vector<BytesView>& keys,
   }
 }
 
+// Rows that share their first bytes in every case count once; the widest
+// go first, each into the bucket whose share of text it raises least.
+void CandidateFilter::BuildFingerprint(const std::vector<BytesView>& keys,
+                                       const std::array<std::vector<uint32_t>, 256>& cases) {
+  std::set<Halves> distinct;
+  for (const BytesView key : keys) {
+    Halves h;
+    h.fill(0xFFFFFFFF);  // past a short row's end: any byte
+    for (size_t i = 0; i < std::min<size_t>(key.size(), 4); ++i) {
+      h[i] = 0;
+      for (const uint32_t c : cases[static_cast<unsigned char>(key[i])])
+        h[i] |= 1u << (c & 15) | 1u << (16 + (c >> 4));
+    }
+    distinct.insert(h);
+  }
+  std::array<double, 256> weight;
+  double total = 0;
+  for (unsigned c = 0; c < 256; ++c) total += weight[c] = TextWeight(c);
+  std::vector<std::pair<double, Halves>> order;
+  for (const Halves& h : distinct) order.emplace_back(Share(h, weight, total), h);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+
+  constexpr size_t kBuckets = 8;
+  std::array<Halves, kBuckets> bucket{};
+  std::array<double, kBuckets> share{};
+  for (const auto& [own, h] : order) {
+    size_t best = 0;
+    double best_rise = 0;
+    Halves best_union{};
+    for (size_t b = 0; b < kBuckets; ++b) {
+      Halves joined;
+      for (size_t i = 0; i < 4; ++i) joined[i] = bucket[b][i] | h[i];
+      const double rise = Share(joined, weight, total) - share[b];
+      if (b == 0 || rise < best_rise) {
+        best = b;
+        best_rise = rise;
+        best_union = joined;
+      }
+    }
+    bucket[best] = best_union;
+    share[best] += best_rise;
+  }
+  fingerprint_ = {};
+  for (size_t b = 0; b < kBuckets; ++b)
+    for (size_t i = 0; i < 4; ++i)
+      for (unsigned n = 0; n < 16; ++n) {
+        if (bucket[b][i] >> n & 1) fingerprint_.lo[i][n] |= static_cast<uint8_t>(1u << b);
+        if (bucket[b][i] >> (16 + n) & 1) fingerprint_.hi[i][n] |= static_cast<uint8_t>(1u << b);
+      }
+}
+
 void CandidateFilter::Scan(const unsigned char* page, size_t from, size_t to, size_t end,
                            std::vector<uint32_t>& out) const {
   if (from >= to) return;
-  if (path_ == SimdPath::kAvx2) from = ScanAvx2(page, from, to, end, out);
+  if (path_ == SimdPath::kAvx2) {
+    const size_t first = out.size();
+    from = FirstStageAvx2(page, from, to, end, out);
+    KeepExact(page, first, out);
+  }
   ScanScalar(page, from, to, out);
 }
 
@@ -62,6 +159,21 @@ bool CandidateFilter::ConfirmLong(const unsigned char* at) const {
   const uint32_t word =
       lower_[at[0]] | lower_[at[1]] << 8 | lower_[at[2]] << 16 | uint32_t{lower_[at[3]]} << 24;
   return TestBit(long_keys_.data(), Hash(word));
+}
+
+// Without a branch per position: the first stage lets through many that
+// fail here, and which ones is hard to predict.
+void CandidateFilter::KeepExact(const unsigned char* page, size_t first,
+                                std::vector<uint32_t>& out) const {
+  const uint16_t* pairs = pairs_.data();
+  size_t kept = first;
+  for (size_t i = first; i < out.size(); ++i) {
+    const uint32_t q = out[i];
+    const uint32_t hit = pairs[Pair(page + q)] & ((pairs[Pair(page + q + 2)] >> 8) | kShort);
+    out[kept] = q;
+    kept += ((hit & 0xFF) != 0) & (((hit & kShort) != 0) | ConfirmLong(page + q));
+  }
+  out.resize(kept);
 }
 
 void CandidateFilter::Test(const unsigned char* page, size_t q, uint32_t hit,

@@ -1,8 +1,16 @@
 #pragma once
 // The markup matcher's first test at each position of a page: may a row
-// start here? It looks at the pair of bytes at the position in every letter
-// case, so that the page needs no lower-casing, and never says no where a
-// row starts.
+// start here? It looks at the bytes at the position in every letter case,
+// so that the page needs no lower-casing, and never says no where a row
+// starts.
+//
+// With AVX2 a cheap first stage passes 32 positions a step: the rows'
+// first four bytes are spread over 8 buckets, and for each of the four
+// offsets two 16-entry tables, looked up by the low and the high half of
+// the page's byte, give the buckets whose rows may have that byte there
+// (every letter case included). A position goes on only when one bucket
+// takes all four of its bytes; most text fails at once. The few that pass
+// get the exact test below.
 //
 // The rows of 4 bytes or more are spread over 7 buckets by their first
 // pair; for each pair, the low byte of pairs_ holds the buckets of the rows
@@ -42,16 +50,29 @@ class CandidateFilter {
  private:
   static constexpr uint8_t kShort = 0x80;
 
-  // Tests the positions from `from` on while its loads stay inside the
-  // page; returns where it stopped.
-  size_t ScanAvx2(const unsigned char* page, size_t from, size_t to, size_t end,
-                  std::vector<uint32_t>& out) const;
+  // Appends the positions from `from` on that pass the first stage, while
+  // its loads stay inside the page; returns where it stopped.
+  size_t FirstStageAvx2(const unsigned char* page, size_t from, size_t to, size_t end,
+                        std::vector<uint32_t>& out) const;
+  // Keeps, of out[first...], the positions that pass the exact test.
+  void KeepExact(const unsigned char* page, size_t first, std::vector<uint32_t>& out) const;
   void ScanScalar(const unsigned char* page, size_t from, size_t to,
                   std::vector<uint32_t>& out) const;
   void Test(const unsigned char* page, size_t q, uint32_t hit, std::vector<uint32_t>& out) const;
   bool ConfirmLong(const unsigned char* at) const;
 
+  // The first stage's tables: bit k of lo[i][n] says that a row of bucket
+  // k may have a byte whose low half is n at offset i, hi_ the same for the
+  // high half. A short row takes every byte at the offsets past its end.
+  struct Fingerprint {
+    alignas(16) uint8_t lo[4][16];
+    alignas(16) uint8_t hi[4][16];
+  };
+  void BuildFingerprint(const std::vector<BytesView>& keys,
+                        const std::array<std::vector<uint32_t>, 256>& cases);
+
   SimdPath path_ = BestSimdPath();
+  Fingerprint fingerprint_{};
   std::array<unsigned char, 256> lower_{};
   // 65536 entries and one more, so that a 32-bit load at any entry stays
   // inside.

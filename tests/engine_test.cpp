@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -86,6 +87,58 @@ TEST(Koi8r, EveryBuildWritesWhatTheOneByteFormsSay) {
                                      reinterpret_cast<unsigned char*>(out.data() + from % 7), simd);
         ASSERT_EQ(BytesView(out).substr(from % 7, n), expected) << from << " " << len;
       }
+  }
+}
+
+// Every build of the candidate filter finds every position where a row
+// starts, with tables large enough that the first stage's buckets each hold
+// many rows (short rows, shared prefixes, case pairs beyond Latin and
+// Cyrillic among them), on pages of those rows in any letter case between
+// random bytes, over ranges that end anywhere near the page's end.
+TEST(CandidateFilter, EveryBuildFindsEveryRowStart) {
+  std::mt19937 rng(16);
+  const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const Bytes alphabet = W("aBzQ.-_1<\"&абвгдеёжЯЮЩЪ") + "\x80\x90\xA1\xA2\xBD\xBE\xFF\xDF";
+  for (const size_t rows : {size_t{3}, size_t{40}, size_t{400}}) {
+    MarkupTable table;
+    for (size_t i = 0; i < rows; ++i) {
+      Bytes src;
+      for (size_t n = 1 + pick(i % 5 == 0 ? 3 : 8); n > 0; --n)
+        src += alphabet[pick(alphabet.size())];
+      table.Add(src, "t", "k", "m");
+    }
+    table.Complete();
+    Bytes page;
+    while (page.size() < 20000) {
+      if (pick(3) == 0) {
+        page += static_cast<char>(pick(256));
+        continue;
+      }
+      Bytes src = table[pick(rows)].src;
+      for (char& c : src)
+        if (pick(2)) c = static_cast<char>(cp1251::Upper(static_cast<unsigned char>(c)));
+      page += src;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(page.data());
+    MarkupMatcher matcher(table);
+    for (const SimdPath simd : RunnableSimdPaths()) {
+      SCOPED_TRACE(Cat(SimdPathName(simd), " rows ", std::to_string(rows)));
+      matcher.SetSimd(simd);
+      for (const size_t from : {size_t{0}, size_t{5}, size_t{1000}})
+        for (const size_t end : {page.size(), page.size() - 1, page.size() - 33, size_t{1040}}) {
+          std::vector<uint32_t> found;
+          matcher.FindCandidates(p, from, end, end, found);
+          ASSERT_TRUE(std::is_sorted(found.begin(), found.end()));
+          ASSERT_TRUE(found.empty() || (found.front() >= from && found.back() < end));
+          size_t k = 0;
+          for (size_t q = from; q < end; ++q) {
+            while (k < found.size() && found[k] < q) ++k;
+            if (matcher.Match(p + q, end - q, nullptr, true) >= 0) {
+              ASSERT_TRUE(k < found.size() && found[k] == q) << from << " " << end << " " << q;
+            }
+          }
+        }
+    }
   }
 }
 
