@@ -12,9 +12,6 @@ namespace ls {
 namespace {
 
 constexpr int32_t kNone = INT32_MAX;
-constexpr unsigned kHashBits = 16;
-
-uint32_t KeyHash(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
 
 // A replacement cut to its length entry; a negative length writes nothing.
 Bytes Cut(const Bytes& s, int32_t len) {
@@ -78,8 +75,9 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
     uint32_t node, draft;
   };
   std::vector<Pending> queue = {{0, 0}};
-  std::vector<std::pair<uint32_t, uint32_t>> parent_edges;  // (parent << 8 | byte, child)
-  nodes_.assign(1, Node{kNone, kNone, 0, 0});
+  std::vector<std::pair<uint32_t, uint32_t>> parent_edges;  // (parent, child)
+  nodes_.assign(1, Node{kNone, kNone, 0, 0, 0, 0});
+  lead_.assign(1, 0);
   for (size_t next = 0; next < queue.size(); ++next) {
     const auto [id, d] = queue[next];
     nodes_[id].row = draft[d].rows.empty() ? kNone : draft[d].rows.front();
@@ -90,8 +88,10 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
     node_has_name_.resize(nodes_.size());
     node_has_name_[id] = std::any_of(draft[d].rows.begin(), draft[d].rows.end(),
                                      [&](int32_t r) { return file_name_[static_cast<size_t>(r)]; });
-    for (const auto& [b, kid] : draft[d].kids) {
-      Node child{kNone, kNone, static_cast<uint32_t>(labels_.size()), 0};
+    nodes_[id].first_kid = static_cast<uint32_t>(nodes_.size());
+    nodes_[id].kid_count = static_cast<uint32_t>(draft[d].kids.size());
+    for (const auto& [b, kid] : draft[d].kids) {  // in byte order
+      Node child{kNone, kNone, static_cast<uint32_t>(labels_.size()), 0, 0, 0};
       uint32_t end = kid;
       while (draft[end].rows.empty() && draft[end].kids.size() == 1) {
         labels_.push_back(draft[end].kids.begin()->first);
@@ -99,44 +99,32 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
       }
       child.label_len = static_cast<uint32_t>(labels_.size() - child.label_at);
       const auto child_id = static_cast<uint32_t>(nodes_.size());
-      parent_edges.emplace_back(id << 8 | b, child_id);
+      parent_edges.emplace_back(id, child_id);
+      if (id == 0) root_kids_[b] = child_id;
       queue.push_back({child_id, end});
       nodes_.push_back(child);
+      lead_.push_back(b);
     }
   }
   row_ranges_.resize(nodes_.size());
   node_has_name_.resize(nodes_.size());
-  size_t slots = 16;
-  while (slots < 2 * parent_edges.size()) slots *= 2;
-  edges_.assign(slots, Edge{});
-  edge_mask_ = static_cast<uint32_t>(slots - 1);
-  for (const auto& [key, child] : parent_edges)
-    AddEdge(key >> 8, static_cast<unsigned char>(key & 0xFF), child);
   // One backward sweep gives the lowest row of every subtree.
   for (Node& n : nodes_) n.best_below = n.row;
   for (size_t i = parent_edges.size(); i-- > 0;) {
-    const auto [key, child] = parent_edges[i];
-    Node& parent = nodes_[key >> 8];
+    const auto [parent_id, child] = parent_edges[i];
+    Node& parent = nodes_[parent_id];
     parent.best_below = std::min(parent.best_below, nodes_[child].best_below);
   }
 }
 
-void MarkupMatcher::AddEdge(uint32_t node, unsigned char b, uint32_t child) {
-  if (node == 0) root_kids_[b] = child;
-  const uint32_t key = node << 8 | b;
-  uint32_t slot = KeyHash(key) & edge_mask_;
-  while (edges_[slot].key != kNoEdge) slot = (slot + 1) & edge_mask_;
-  edges_[slot] = {key, child};
-}
-
 uint32_t MarkupMatcher::Child(uint32_t node, unsigned char b) const {
   if (node == 0) return root_kids_[b];
-  const uint32_t key = node << 8 | b;
-  for (uint32_t slot = KeyHash(key) & edge_mask_;; slot = (slot + 1) & edge_mask_) {
-    const Edge& e = edges_[slot];
-    if (e.key == key) return e.child;
-    if (e.key == kNoEdge) return 0;  // the root is nobody's child
-  }
+  const Node& n = nodes_[node];
+  const unsigned char* lead = lead_.data() + n.first_kid;
+  const unsigned char* end = lead + n.kid_count;
+  const unsigned char* at =
+      n.kid_count <= 16 ? std::find(lead, end, b) : std::lower_bound(lead, end, b);
+  return at != end && *at == b ? n.first_kid + static_cast<uint32_t>(at - lead) : 0;
 }
 
 int32_t MarkupMatcher::FirstAllowed(uint32_t node, const RowMask* excluded, bool names_fit) const {

@@ -77,23 +77,21 @@ class MarkupMatcher {
  private:
   // A node of the trie with its chain of single children folded in: after
   // the byte that leads to it, label_len bytes at label_at in labels_
-  // must follow before its rows and children.
+  // must follow before its rows and children. Its children are the
+  // kid_count nodes from first_kid on, in the order of the bytes that lead
+  // to them (lead_[child]), so that a step costs no hashing and touches
+  // little memory.
   struct Node {
     int32_t row;         // lowest row ending here
     int32_t best_below;  // lowest row ending here or deeper
     uint32_t label_at;
     uint32_t label_len;
+    uint32_t first_kid;
+    uint32_t kid_count;
   };
-  // The trie's edges: node << 8 | byte -> child, open addressing.
-  struct Edge {
-    uint32_t key = kNoEdge;
-    uint32_t child = 0;
-  };
-  static constexpr uint32_t kNoEdge = 0xFFFFFFFF;
 
   using Keys = std::vector<std::pair<BytesView, int32_t>>;
   void BuildTrie(const Keys& keys);
-  void AddEdge(uint32_t node, unsigned char b, uint32_t child);
   uint32_t Child(uint32_t node, unsigned char b) const;
   // The lowest row ending at the node that may match: not excluded, and a
   // page name only when `names_fit`.
@@ -109,8 +107,7 @@ class MarkupMatcher {
 
   std::vector<Node> nodes_;  // node 0 is the root; children come after parents
   std::vector<unsigned char> labels_;
-  std::vector<Edge> edges_;
-  uint32_t edge_mask_ = 0;
+  std::vector<unsigned char> lead_;  // by node: the byte that leads to it
   std::array<uint32_t, 256> root_kids_{};
   // Every row ending at a node, ascending: row_lists_[row_ranges_[n]...].
   std::vector<std::pair<uint32_t, uint32_t>> row_ranges_;
