@@ -117,7 +117,7 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
   }
 }
 
-uint32_t MarkupMatcher::Child(uint32_t node, unsigned char b) const {
+inline uint32_t MarkupMatcher::Child(uint32_t node, unsigned char b) const {
   if (node == 0) return root_kids_[b];
   const Node& n = nodes_[node];
   const unsigned char* lead = lead_.data() + n.first_kid;

@@ -92,7 +92,8 @@ class MarkupMatcher {
 
   using Keys = std::vector<std::pair<BytesView, int32_t>>;
   void BuildTrie(const Keys& keys);
-  uint32_t Child(uint32_t node, unsigned char b) const;
+  // Inlined: the walk takes a step per byte.
+  [[gnu::always_inline]] inline uint32_t Child(uint32_t node, unsigned char b) const;
   // The lowest row ending at the node that may match: not excluded, and a
   // page name only when `names_fit`.
   int32_t FirstAllowed(uint32_t node, const RowMask* excluded, bool names_fit) const;
