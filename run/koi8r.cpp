@@ -9,10 +9,10 @@
 
 namespace ls {
 
-// run/koi8r_avx2.cpp: the bytes from `in` on, in whole blocks of 32, up to
-// the first that becomes a reference; returns how many were read and sets
-// *written. `single`: each byte's one-byte form, 0 for a reference. May
-// store up to 31 bytes past what it wrote.
+// run/koi8r_avx2.cpp: the bytes from `in` on, 32 a step, up to the first
+// that becomes a reference; returns how many were read and sets *written.
+// `single`: each byte's one-byte form, 0 for a reference. May store up to
+// 31 bytes past what it wrote, within the first n bytes of `out`.
 size_t EncodeKoi8rAvx2(const unsigned char* in, size_t n, unsigned char* out,
                        const unsigned char* single, size_t* written);
 
@@ -98,13 +98,14 @@ size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out, SimdPa
   unsigned char* o = out;
   size_t k = 0;
   while (k < n) {
-    // 32 bytes a step up to the next byte that becomes a reference.
-    if (avx2 && n - k >= 32) {
+    // 32 bytes a step up to the next byte that becomes a reference, which
+    // the plain code below writes; a few bytes go byte by byte.
+    if (avx2 && n - k >= 8) {
       size_t written = 0;
       k += EncodeKoi8rAvx2(in + k, n - k, o, t.single.data(), &written);
       o += written;
-      if (n - k < 32) continue;  // the tail, byte by byte
-    } else if (k + 8 <= n) {     // eight ASCII bytes pass at once
+      if (k == n) break;
+    } else if (k + 8 <= n) {  // eight ASCII bytes pass at once
       uint64_t word;
       std::memcpy(&word, in + k, 8);
       if ((word & 0x8080808080808080u) == 0) {

@@ -4,53 +4,79 @@
 // EncodeKoi8r calls it only where it has it.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "run/koi8r.h"
 
 namespace ls {
 
+namespace {
+
+struct Tables {
+  __m256i t[8];
+};
+
+// 32 bytes: the upper ones mapped, the bits of those that become
+// references set in *references.
+__attribute__((target("avx2"))) __m256i Block(const Tables& tables, __m256i v,
+                                              unsigned* references) {
+  const auto upper = static_cast<unsigned>(_mm256_movemask_epi8(v));
+  if (upper == 0) {  // ASCII: as it is
+    *references = 0;
+    return v;
+  }
+  // Bits 4-6 pick the table, bits 0-3 the entry.
+  const __m256i entry = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+  const __m256i table = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x07));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i mapped = zero;
+  for (int j = 0; j < 8; ++j) {
+    const __m256i here = _mm256_cmpeq_epi8(table, _mm256_set1_epi8(static_cast<char>(j)));
+    mapped = _mm256_blendv_epi8(mapped, _mm256_shuffle_epi8(tables.t[j], entry), here);
+  }
+  // An upper byte whose entry is 0 becomes a reference.
+  *references =
+      upper & static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(mapped, zero)));
+  return _mm256_blendv_epi8(v, mapped, v);
+}
+
+}  // namespace
+
+// Whole blocks, then the rest of the run as one block padded with zeros
+// (converted apart and copied), so that a short run between two matches
+// does not go byte by byte. The bytes before the first reference are done
+// here, it and the rest by the caller.
 __attribute__((target("avx2"))) size_t EncodeKoi8rAvx2(const unsigned char* in, size_t n,
                                                        unsigned char* out,
                                                        const unsigned char* single,
                                                        size_t* written) {
-  __m256i tables[8];
+  Tables tables;
   for (int j = 0; j < 8; ++j)
-    tables[j] = _mm256_broadcastsi128_si256(
+    tables.t[j] = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(single + 0x80 + 16 * j)));
-  const __m256i low_nibble = _mm256_set1_epi8(0x0F);
-  const __m256i zero = _mm256_setzero_si256();
-  size_t k = 0, o = 0;
-  while (k + 32 <= n) {
+  size_t k = 0;
+  unsigned references = 0;
+  for (; k + 32 <= n; k += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
-    const auto upper = static_cast<unsigned>(_mm256_movemask_epi8(v));
-    if (upper == 0) {  // ASCII: as it is
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), v);
-      k += 32;
-      o += 32;
-      continue;
-    }
-    // Bits 4-6 pick the table, bits 0-3 the entry.
-    const __m256i entry = _mm256_and_si256(v, low_nibble);
-    const __m256i table = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x07));
-    __m256i mapped = zero;
-    for (int j = 0; j < 8; ++j) {
-      const __m256i here = _mm256_cmpeq_epi8(table, _mm256_set1_epi8(static_cast<char>(j)));
-      mapped = _mm256_blendv_epi8(mapped, _mm256_shuffle_epi8(tables[j], entry), here);
-    }
-    // An upper byte whose entry is 0 becomes a reference: the bytes before
-    // it are done here, it and the rest by the caller.
-    const auto references =
-        upper & static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(mapped, zero)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), _mm256_blendv_epi8(v, mapped, v));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), Block(tables, v, &references));
     if (references) {
-      const unsigned before = static_cast<unsigned>(__builtin_ctz(references));
-      k += before;
-      o += before;
-      break;
+      k += static_cast<size_t>(__builtin_ctz(references));
+      *written = k;
+      return k;
     }
-    k += 32;
-    o += 32;
   }
-  *written = o;
+  if (k < n) {
+    alignas(32) unsigned char rest[32] = {};
+    std::memcpy(rest, in + k, n - k);
+    alignas(32) unsigned char done[32];
+    _mm256_store_si256(
+        reinterpret_cast<__m256i*>(done),
+        Block(tables, _mm256_load_si256(reinterpret_cast<const __m256i*>(rest)), &references));
+    const size_t take = references ? static_cast<size_t>(__builtin_ctz(references)) : n - k;
+    std::memcpy(out + k, done, take);
+    k += take;
+  }
+  *written = k;
   return k;
 }
 
