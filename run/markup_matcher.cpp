@@ -34,16 +34,21 @@ MarkupMatcher::MarkupMatcher(const MarkupTable& table) {
     const int32_t len = row.len_src;
     const bool usable = len > 0 && static_cast<size_t>(len) <= kMarkupWindow &&
                         static_cast<size_t>(len) <= sources_[i].size();
-    match_len_.push_back(usable ? static_cast<size_t>(len) : 0);
-    file_name_.push_back(row.kind == RowKind::FileName);
+    RowOut out{};
+    out.match_len = usable ? static_cast<uint32_t>(len) : 0;
+    out.file_name = row.kind == RowKind::FileName;
     if (usable)
-      keys.emplace_back(BytesView(sources_[i]).substr(0, match_len_[i]), static_cast<int32_t>(i));
+      keys.emplace_back(BytesView(sources_[i]).substr(0, out.match_len), static_cast<int32_t>(i));
     for (size_t v = 0; v < 3; ++v) {
-      replacements_[v].push_back(Cut(*columns[v], lengths[v]));
+      const Bytes rep = Cut(*columns[v], lengths[v]);
+      out.at[v] = static_cast<uint32_t>(replacement_bytes_.size());
+      out.len[v] = static_cast<uint32_t>(rep.size());
+      replacement_bytes_ += rep;
       status_tails_[v].push_back(usable ? Cat(" символы "_w, cp1251::Upper(sources_[i]),
-                                              " заменены на "_w, cp1251::Upper(replacements_[v][i]))
+                                              " заменены на "_w, cp1251::Upper(rep))
                                         : Bytes());
     }
+    out_.push_back(out);
   }
   BuildTrie(keys);
   std::vector<BytesView> sources;
@@ -86,8 +91,9 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
                        static_cast<uint32_t>(draft[d].rows.size())};
     row_lists_.insert(row_lists_.end(), draft[d].rows.begin(), draft[d].rows.end());
     node_has_name_.resize(nodes_.size());
-    node_has_name_[id] = std::any_of(draft[d].rows.begin(), draft[d].rows.end(),
-                                     [&](int32_t r) { return file_name_[static_cast<size_t>(r)]; });
+    node_has_name_[id] = std::any_of(draft[d].rows.begin(), draft[d].rows.end(), [&](int32_t r) {
+      return out_[static_cast<size_t>(r)].file_name;
+    });
     nodes_[id].first_kid = static_cast<uint32_t>(nodes_.size());
     nodes_[id].kid_count = static_cast<uint32_t>(draft[d].kids.size());
     for (const auto& [b, kid] : draft[d].kids) {  // in byte order
@@ -132,7 +138,7 @@ int32_t MarkupMatcher::FirstAllowed(uint32_t node, const RowMask* excluded, bool
   for (uint32_t k = 0; k < count; ++k) {
     const int32_t row = row_lists_[at + k];
     if (excluded && (*excluded)[static_cast<size_t>(row)]) continue;
-    if (!names_fit && file_name_[static_cast<size_t>(row)]) continue;
+    if (!names_fit && out_[static_cast<size_t>(row)].file_name) continue;
     return row;
   }
   return kNone;

@@ -49,7 +49,7 @@ class MarkupMatcher {
   // bypass the memo.
   int FindRow(const unsigned char* page, size_t avail, const RowMask* excluded);
 
-  bool IsFileNameRow(int row) const { return file_name_[static_cast<size_t>(row)] != 0; }
+  bool IsFileNameRow(int row) const { return out_[static_cast<size_t>(row)].file_name; }
 
   // Appends to `out`, in order, every position in [from, to) at which a
   // row may start (a superset of those where one does). The page's bytes
@@ -63,9 +63,11 @@ class MarkupMatcher {
   SimdPath Simd() const { return filter_.Path(); }
   void SetSimd(SimdPath p) { filter_.SetPath(p); }
 
-  size_t MatchLength(int row) const { return match_len_[static_cast<size_t>(row)]; }
+  size_t MatchLength(int row) const { return out_[static_cast<size_t>(row)].match_len; }
   BytesView Replacement(int row, int variant) const {
-    return replacements_[static_cast<size_t>(variant)][static_cast<size_t>(row)];
+    const RowOut& r = out_[static_cast<size_t>(row)];
+    const auto v = static_cast<size_t>(variant);
+    return BytesView(replacement_bytes_.data() + r.at[v], r.len[v]);
   }
   // The row's whole source string, as the table holds it.
   const Bytes& Source(int row) const { return sources_[static_cast<size_t>(row)]; }
@@ -100,10 +102,18 @@ class MarkupMatcher {
 
   std::array<unsigned char, 256> lower_{};  // code-page-aware, as the sources are
   BytesList sources_;
-  std::vector<size_t> match_len_;
-  std::vector<char> file_name_;      // by row: a page-name row
+  // What a match of the row needs, in one place: a match costs a cache
+  // miss or two, not one per column. The three replacements lie side by
+  // side in replacement_bytes_.
+  struct RowOut {
+    uint32_t at[3];
+    uint32_t len[3];
+    uint32_t match_len;
+    bool file_name;  // a page-name row
+  };
+  std::vector<RowOut> out_;
+  Bytes replacement_bytes_;
   std::vector<char> node_has_name_;  // by node: a page-name row ends there
-  std::array<BytesList, 3> replacements_;
   std::array<BytesList, 3> status_tails_;
 
   std::vector<Node> nodes_;  // node 0 is the root; children come after parents
