@@ -1,6 +1,7 @@
 #include "run/markup_matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 
@@ -114,6 +115,8 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
   }
   row_ranges_.resize(nodes_.size());
   node_has_name_.resize(nodes_.size());
+  lead_.resize(lead_.size() + 8);  // Child and Agreeing read eight at a time
+  labels_.resize(labels_.size() + 8);
   // One backward sweep gives the lowest row of every subtree.
   for (Node& n : nodes_) n.best_below = n.row;
   for (size_t i = parent_edges.size(); i-- > 0;) {
@@ -123,14 +126,23 @@ void MarkupMatcher::BuildTrie(const Keys& keys) {
   }
 }
 
+// The leading bytes of the children are compared eight at a time, without
+// a branch per child.
 inline uint32_t MarkupMatcher::Child(uint32_t node, unsigned char b) const {
   if (node == 0) return root_kids_[b];
   const Node& n = nodes_[node];
-  const unsigned char* lead = lead_.data() + n.first_kid;
-  const unsigned char* end = lead + n.kid_count;
-  const unsigned char* at =
-      n.kid_count <= 16 ? std::find(lead, end, b) : std::lower_bound(lead, end, b);
-  return at != end && *at == b ? n.first_kid + static_cast<uint32_t>(at - lead) : 0;
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t wanted = kOnes * b;
+  for (uint32_t k = 0; k < n.kid_count; k += 8) {
+    uint64_t lead;
+    std::memcpy(&lead, lead_.data() + n.first_kid + k, sizeof lead);  // padded at the end
+    const uint64_t x = lead ^ wanted;
+    // The lowest zero byte of x sets its top bit here (higher ones may err).
+    uint64_t zero = (x - kOnes) & ~x & (kOnes << 7);
+    if (n.kid_count - k < 8) zero &= (uint64_t{1} << (8 * (n.kid_count - k))) - 1;
+    if (zero) return n.first_kid + k + static_cast<uint32_t>(std::countr_zero(zero) / 8);
+  }
+  return 0;
 }
 
 int32_t MarkupMatcher::FirstAllowed(uint32_t node, const RowMask* excluded, bool names_fit) const {
@@ -142,6 +154,22 @@ int32_t MarkupMatcher::FirstAllowed(uint32_t node, const RowMask* excluded, bool
     return row;
   }
   return kNone;
+}
+
+// Eight bytes a step where the page has them, without a branch per byte.
+inline uint32_t MarkupMatcher::Agreeing(const unsigned char* page, size_t avail,
+                                        const unsigned char* label, uint32_t len) const {
+  uint32_t k = 0;
+  for (; k < len && avail - k >= 8; k += 8) {
+    uint64_t lowered = 0, want;
+    for (unsigned j = 0; j < 8; ++j) lowered |= uint64_t{lower_[page[k + j]]} << (8 * j);
+    std::memcpy(&want, label + k, sizeof want);  // padded at the end
+    uint64_t differ = lowered ^ want;
+    if (len - k < 8) differ &= (uint64_t{1} << (8 * (len - k))) - 1;
+    if (differ) return k + static_cast<uint32_t>(std::countr_zero(differ) / 8);
+  }
+  while (k < len && lower_[page[k]] == label[k]) ++k;
+  return std::min(k, len);
 }
 
 int MarkupMatcher::Match(const unsigned char* page, size_t avail, const RowMask* excluded,
@@ -165,9 +193,7 @@ int MarkupMatcher::Match(const unsigned char* page, size_t avail, const RowMask*
       end_had_a_say = true;
       break;
     }
-    const unsigned char* label = labels_.data() + n.label_at;
-    uint32_t k = 0;
-    while (k < n.label_len && lower_[page[d + k]] == label[k]) ++k;
+    const uint32_t k = Agreeing(page + d, avail - d, labels_.data() + n.label_at, n.label_len);
     if (k < n.label_len) {
       read = std::max(read, d + k + 1);
       break;

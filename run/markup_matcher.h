@@ -96,6 +96,10 @@ class MarkupMatcher {
   void BuildTrie(const Keys& keys);
   // Inlined: the walk takes a step per byte.
   [[gnu::always_inline]] inline uint32_t Child(uint32_t node, unsigned char b) const;
+  // How many of the label's len bytes the lower-cased page (avail bytes
+  // left) agrees with.
+  [[gnu::always_inline]] inline uint32_t Agreeing(const unsigned char* page, size_t avail,
+                                                  const unsigned char* label, uint32_t len) const;
   // The lowest row ending at the node that may match: not excluded, and a
   // page name only when `names_fit`.
   int32_t FirstAllowed(uint32_t node, const RowMask* excluded, bool names_fit) const;
