@@ -28,6 +28,24 @@ bool SameIgnoringCase(BytesView a, BytesView b) {
   return a.size() == b.size() && cp1251::Upper(a) == cp1251::Upper(b);
 }
 
+// Up to 32 bytes in two overlapping moves of a fixed size: a match writes
+// a few short pieces to each variant, and a call to memcpy for each costs
+// more than the move.
+void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 // One variant's output, buffered and written strictly in sequence. After a
 // failed write nothing more is written: a variant with a hole would look
 // whole.
@@ -39,6 +57,11 @@ class Output {
   }
 
   void Put(const char* p, size_t n) {
+    if (n <= 32 && writing_ && kOutBuffer - used_ >= n) {  // a replacement, a short run
+      CopyShort(buf_.get() + used_, p, n);
+      used_ += n;
+      return;
+    }
     while (writing_ && n > 0) {
       if (used_ == kOutBuffer) Flush();
       const size_t take = std::min(n, kOutBuffer - used_);
