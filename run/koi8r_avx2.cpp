@@ -25,15 +25,19 @@ __attribute__((target("avx2"))) __m256i Block(const Tables& tables, __m256i v,
     *references = 0;
     return v;
   }
-  // Bits 4-6 pick the table, bits 0-3 the entry.
+  // Bits 0-3 pick the entry in each table; bits 4, 5 and 6 then pick the
+  // table, halving the choice each (a blend goes by a byte's top bit, so
+  // each bit is shifted there).
   const __m256i entry = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
-  const __m256i table = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x07));
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i mapped = zero;
-  for (int j = 0; j < 8; ++j) {
-    const __m256i here = _mm256_cmpeq_epi8(table, _mm256_set1_epi8(static_cast<char>(j)));
-    mapped = _mm256_blendv_epi8(mapped, _mm256_shuffle_epi8(tables.t[j], entry), here);
+  __m256i picked[8];
+  for (int j = 0; j < 8; ++j) picked[j] = _mm256_shuffle_epi8(tables.t[j], entry);
+  for (int bit = 4, count = 8; bit < 7; ++bit, count /= 2) {
+    const __m256i by = _mm256_slli_epi16(v, 7 - bit);
+    for (int j = 0; j < count / 2; ++j)
+      picked[j] = _mm256_blendv_epi8(picked[2 * j], picked[2 * j + 1], by);
   }
+  const __m256i mapped = picked[0];
+  const __m256i zero = _mm256_setzero_si256();
   // An upper byte whose entry is 0 becomes a reference.
   *references =
       upper & static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(mapped, zero)));
