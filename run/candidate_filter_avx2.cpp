@@ -1,9 +1,9 @@
 // The candidate filter's first stage with AVX2: 32 positions a step, each
 // byte's buckets looked up by its two halves in 16-entry tables (one
 // shuffle each), the four offsets' buckets combined, and the positions
-// where a bucket is left appended for the exact test. Compiled for AVX2 function by
-// function, so that the program still runs where the processor lacks it;
-// the filter calls it only where it has it.
+// where a bucket is left appended for the exact test. Compiled for AVX2
+// function by function, so that the program still runs where the processor
+// lacks it; the filter calls it only where it has it.
 #include <immintrin.h>
 
 #include <bit>
