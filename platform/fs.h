@@ -135,6 +135,7 @@ class FileSystem {
     names_.Clear();
     folders_.clear();
     roots_.clear();
+    memo_ = {};
     pins_.clear();
   }
 
@@ -156,7 +157,19 @@ class FileSystem {
     size_t existing = 0;       // leading components found
     size_t ambiguous = SIZE_MAX;
     bool escapes = false;              // a "." or ".." among them
+    std::string parent;                // the on-disk path of the last one's folder
     std::string Join(size_t n) const;  // the first n names joined by '/'
+  };
+  // The folder part of the last path resolved below a root. A run writes
+  // many files into one folder: while the name cache has not changed since,
+  // the folder's components need no second look.
+  struct FolderMemo {
+    const Root* root = nullptr;
+    Bytes rel;  // the folder part below the root, as the program spelt it
+    Below below;
+    std::string native;    // the folder's own on-disk path
+    bool missing = false;  // a component of it is not there
+    uint64_t changes = 0;  // the name cache's count of changes then
   };
   // Where a path leads: an existing folder (links resolved) and the missing
   // components below it.
@@ -191,6 +204,11 @@ class FileSystem {
 
   Root* RootFor(BytesView within, bool create, int& error);
   Below ResolveBelow(const Root& root, BytesView rel);
+  // Resolves the next component of b, found in b.parent, ending at `end`.
+  void ResolveNext(Below& b, BytesView comp, size_t end, bool& missing);
+  // names_.Added for a file written in folder: the memo stays true, as a
+  // file added to a folder changes none of the folders on its way.
+  void AddedFile(const std::string& folder, const std::string& name);
   // Fills t from within's root; refuses a path outside within, one with "."
   // or "..", and a name several entries fit only ignoring case.
   WriteResult ResolveBeneath(BytesView within, bool create, Beneath& t);
@@ -209,6 +227,7 @@ class FileSystem {
   int OpenBeneath(int root, const std::string& rel, int flags, mode_t mode = 0);
 
   NameCache names_;
+  FolderMemo memo_;
   // Absolute folder paths already resolved, to their native form.
   std::unordered_map<Bytes, std::string, BytesHash, std::equal_to<>> folders_;
   std::unordered_map<Bytes, Root, BytesHash, std::equal_to<>> roots_;

@@ -157,30 +157,51 @@ FileSystem::Root* FileSystem::RootFor(BytesView within, bool create, int& error)
 }
 
 FileSystem::Below FileSystem::ResolveBelow(const Root& root, BytesView rel) {
-  Below b;
-  std::string dir = root.native;
-  bool missing = false;
-  size_t start = 0;
-  while (start < rel.size()) {
-    size_t end = rel.find(kSep, start);
-    if (end == BytesView::npos) end = rel.size();
-    const BytesView comp = rel.substr(start, end - start);
-    start = end + 1;
-    if (comp.empty()) continue;
-    if (comp == "." || comp == "..") b.escapes = true;
-    std::optional<std::string> hit;
-    if (!missing) {
-      bool ambiguous = false;
-      hit = names_.Find(dir, comp, &ambiguous);
-      if (ambiguous && b.ambiguous == SIZE_MAX) b.ambiguous = b.names.size();
-      if (hit) ++b.existing;
-      else missing = true;
+  const size_t last = rel.rfind(kSep);
+  const BytesView folder = rel.substr(0, last == BytesView::npos ? 0 : last);
+  if (memo_.root != &root || memo_.changes != names_.Changes() || memo_.rel != folder) {
+    memo_ = {};
+    memo_.root = &root;
+    memo_.rel = Bytes(folder);
+    memo_.below.parent = root.native;
+    for (size_t start = 0; start < folder.size();) {
+      size_t end = folder.find(kSep, start);
+      if (end == BytesView::npos) end = folder.size();
+      ResolveNext(memo_.below, folder.substr(start, end - start), end, memo_.missing);
+      start = end + 1;
     }
-    b.names.push_back(hit ? *hit : cp1251::ToUtf8(comp));
-    b.ends.push_back(end);
-    dir = native_path::Join(dir, b.names.back());
+    memo_.native = memo_.below.names.empty()
+                       ? root.native
+                       : native_path::Join(memo_.below.parent, memo_.below.names.back());
+    memo_.changes = names_.Changes();
   }
+  Below b = memo_.below;
+  bool missing = memo_.missing;
+  if (last != BytesView::npos || !rel.empty())
+    ResolveNext(b, rel.substr(last == BytesView::npos ? 0 : last + 1), rel.size(), missing);
   return b;
+}
+
+void FileSystem::ResolveNext(Below& b, BytesView comp, size_t end, bool& missing) {
+  if (comp.empty()) return;
+  if (!b.names.empty()) b.parent = native_path::Join(b.parent, b.names.back());
+  if (comp == "." || comp == "..") b.escapes = true;
+  std::optional<std::string> hit;
+  if (!missing) {
+    bool ambiguous = false;
+    hit = names_.Find(b.parent, comp, &ambiguous);
+    if (ambiguous && b.ambiguous == SIZE_MAX) b.ambiguous = b.names.size();
+    if (hit) ++b.existing;
+    else missing = true;
+  }
+  b.names.push_back(hit ? std::move(*hit) : cp1251::ToUtf8(comp));
+  b.ends.push_back(end);
+}
+
+void FileSystem::AddedFile(const std::string& folder, const std::string& name) {
+  const bool memo_fresh = memo_.changes == names_.Changes() && memo_.native == folder;
+  names_.Added(folder, name);
+  if (memo_fresh) memo_.changes = names_.Changes();
 }
 
 WriteResult FileSystem::ResolveBeneath(BytesView within, bool create, Beneath& t) {
@@ -256,7 +277,7 @@ WriteResult FileSystem::Create(BytesView path, BytesView within, const FileId* r
   const size_t n = b.names.size();
   if (b.existing + 1 < n) return Failed(ENOENT);  // its folder is missing
   const std::string& name = b.names.back();
-  const std::string folder = native_path::Join(root->native, b.Join(n - 1));
+  const std::string& folder = b.parent;
   const auto link_on_the_way = [&] {
     return Refused(Refusal::kLinkInPath, t.Where(FirstLink(*root, b, n - 1)));
   };
@@ -265,7 +286,7 @@ WriteResult FileSystem::Create(BytesView path, BytesView within, const FileId* r
   if (b.existing < n) {
     WriteResult r;
     r.file = FileHandle(OpenBeneath(root->fd.Fd(), b.Join(n), kNewFile, kFileMode));
-    if (r.file) names_.Added(folder, name);
+    if (r.file) AddedFile(folder, name);
     if (r.file) return r;
     if (errno == ELOOP) return link_on_the_way();
     if (errno != EEXIST) return Failed(errno);
@@ -284,7 +305,7 @@ WriteResult FileSystem::Create(BytesView path, BytesView within, const FileId* r
   r = WriteResult{};
   r.file = FileHandle(::openat(parent.Fd(), name.c_str(), kNewFile, kFileMode));
   if (!r.file) return Failed(errno);
-  names_.Added(folder, name);
+  AddedFile(folder, name);
   return r;
 }
 

@@ -46,6 +46,7 @@ std::optional<std::string> NameCache::Lookup(const Listing& l, BytesView name, b
 }
 
 void NameCache::Added(const std::string& dir, const std::string& name) {
+  ++changes_;
   const auto it = folders_.find(dir);
   if (it == folders_.end()) return;
   const size_t before = it->second.Size();
@@ -64,6 +65,7 @@ void NameCache::Made(const std::string& dir, const std::string& name) {
 }
 
 void NameCache::Removed(const std::string& dir, const std::string& name) {
+  ++changes_;
   Drop(native_path::Join(dir, name));  // a folder's listing goes with it
   const auto it = folders_.find(dir);
   if (it == folders_.end()) return;
@@ -93,6 +95,7 @@ NameCache::Listing* NameCache::Fresh(const std::string& dir) {
 }
 
 NameCache::Listing& NameCache::Keep(const std::string& dir, Listing l) {
+  ++changes_;
   Drop(dir);
   if (held_ + l.Size() > budget_) {
     folders_.clear();
@@ -107,6 +110,7 @@ void NameCache::Drop(const std::string& dir) {
   if (it == folders_.end()) return;
   held_ -= it->second.Size();
   folders_.erase(it);
+  ++changes_;
 }
 
 bool NameCache::Load(const std::string& dir, const struct stat& st, Listing& out) {

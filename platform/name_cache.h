@@ -46,7 +46,11 @@ class NameCache {
     folders_.clear();
     made_.clear();
     held_ = 0;
+    ++changes_;
   }
+  // How many times what the cache holds has changed: an answer built on it
+  // stays true while this stays the same.
+  uint64_t Changes() const { return changes_; }
 
  private:
   // The on-disk names of one folded name: the first in byte order, then the
@@ -79,6 +83,7 @@ class NameCache {
   std::unordered_set<std::string> made_;  // folders made, kept when their listing is dropped
   size_t budget_;
   size_t held_ = 0;  // names in folders_
+  uint64_t changes_ = 0;
 };
 
 }  // namespace ls

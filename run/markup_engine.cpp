@@ -223,12 +223,17 @@ class ByteLoop {
     }
   }
 
-  // A page repeats its links: each row's status lines are built once.
+  // A page repeats its links: each row's status lines are built once. The
+  // index by row is a plain array, as a table of a thousand rows would
+  // otherwise cost three thousand empty strings made and freed per page.
   const Bytes& StatusLine(int row, size_t v) {
-    if (lines_.empty()) lines_.resize(m_.Rows() * 3);
-    Bytes& line = lines_[static_cast<size_t>(row) * 3 + v];
-    if (line.empty()) line = prefix_[v] + m_.StatusTail(row, static_cast<int>(v));
-    return line;
+    if (!line_at_) line_at_ = std::make_unique<uint32_t[]>(m_.Rows() * 3);
+    uint32_t& at = line_at_[static_cast<size_t>(row) * 3 + v];
+    if (at == 0) {
+      lines_.push_back(prefix_[v] + m_.StatusTail(row, static_cast<int>(v)));
+      at = static_cast<uint32_t>(lines_.size());
+    }
+    return lines_[at - 1];
   }
 
   RunState& st_;
@@ -240,9 +245,10 @@ class ByteLoop {
   const RowMask* excluded_;
   LinkScanner* source_links_;
   std::array<Output, 3> out_;
-  std::array<Bytes, 3> prefix_;       // "В файле <target>"
-  BytesList lines_;                   // by row and variant, once needed
-  std::vector<uint32_t> candidates_;  // in the buffer, for one chunk
+  std::array<Bytes, 3> prefix_;          // "В файле <target>"
+  std::unique_ptr<uint32_t[]> line_at_;  // by row and variant: 1 + index in lines_, or 0
+  BytesList lines_;                      // the status lines built so far
+  std::vector<uint32_t> candidates_;     // in the buffer, for one chunk
 
   // The unread part of the page and up to kRunLookBack bytes before it:
   // buf_ holds bytes [offset_, offset_ + end_) of the page; pos_ is the
