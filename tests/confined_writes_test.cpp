@@ -255,6 +255,23 @@ TEST(ConfinedWrites, DeletionsTakeLinksAsLinksAndNeverGoThroughOne) {
   }
 }
 
+// Many writes go to one folder, whose way there is looked up once; a change
+// the program makes on that way is seen by the next write.
+TEST(ConfinedWrites, AFolderMadeAgainInOtherLetterCaseIsWrittenInto) {
+  TempTree t;
+  t.MakeDir("dst");
+  FileSystem f;
+  const Bytes d = t.Root() + "dst/";
+  ASSERT_TRUE(f.CreateFolders(d + "Sub/", d));
+  f.WriteFile(d + "SUB/a.htm", "a", d);
+  EXPECT_TRUE(f.DeleteFile(d + "SUB/a.htm", d));
+  EXPECT_TRUE(f.RemoveDirectory(d + "SUB", d));
+  ASSERT_TRUE(f.CreateFolders(d + "SUB/", d));
+  f.WriteFile(d + "SUB/b.htm", "b", d);
+  EXPECT_EQ(t.Read("dst/SUB/b.htm"), "b");
+  EXPECT_FALSE(fs::exists(t.Path() / "dst/Sub"));
+}
+
 TEST(ConfinedWrites, ReplaceFileReplacesALinkAtTheName) {
   TempTree t;
   t.Write("victim", "keep");
