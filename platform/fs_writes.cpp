@@ -86,8 +86,12 @@ WriteResult TruncateExisting(int dirfd, const std::string& name, bool follow,
 // The passes give target paths lower-cased whole, the folder as it was set:
 // the same folder to a program that resolves names ignoring case.
 bool StartsWith(BytesView path, BytesView folder) {
-  return path.size() >= folder.size() &&
-         cp1251::Upper(path.substr(0, folder.size())) == cp1251::Upper(folder);
+  if (path.size() < folder.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i)
+    if (cp1251::Upper(static_cast<unsigned char>(path[i])) !=
+        cp1251::Upper(static_cast<unsigned char>(folder[i])))
+      return false;
+  return true;
 }
 
 }  // namespace
