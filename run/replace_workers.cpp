@@ -3,10 +3,20 @@
 #include <chrono>
 
 namespace ls {
+namespace {
+
+// Pages in hand (opened, not yet shown) for each worker. A site's pages
+// run from a few bytes to megabytes, and they are shown in walk order: with
+// only a couple in hand, a long page at the front leaves the other workers
+// idle. Each page in hand holds its files open (four descriptors) and its
+// log lines, so the number stays bounded.
+constexpr size_t kPagesInHandPerWorker = 16;
+
+}  // namespace
 
 ReplaceWorkers::ReplaceWorkers(RunState& st, Window& win, const MarkupMatcher& matcher,
                                unsigned workers)
-    : st_(st), win_(win), matcher_(matcher), limit_(2 * size_t{workers}) {
+    : st_(st), win_(win), matcher_(matcher), limit_(kPagesInHandPerWorker * size_t{workers}) {
   matchers_.reserve(workers);
   for (unsigned w = 0; w < workers; ++w) matchers_.push_back(matcher);
   for (MarkupMatcher& m : matchers_) threads_.emplace_back([this, &m] { Work(m); });

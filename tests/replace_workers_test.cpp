@@ -18,7 +18,7 @@ using test::U;
 // variants on disk; no page after it was begun at all.
 TEST(ReplaceWorkers, AStopLeavesNoPageHalfListed) {
   RunFixture f;
-  constexpr int kPages = 16;
+  constexpr int kPages = 64;  // more than the workers hold in hand
   for (int i = 0; i < kPages; ++i) {
     Bytes page;
     while (page.size() < 300000)
