@@ -1,7 +1,5 @@
 #include "run/link_target.h"
 
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,56 +158,35 @@ Bytes Parent(const Bytes& dir, const Bytes& root) {
 
 void DestinationNames::Listing::Add(BytesView name, bool folder) {
   if (names_.size() + name.size() > UINT32_MAX) return;  // past 4 GiB of names: not found
-  if (2 * (items_.size() + 1) > by_name_.size()) Grow();
+  const auto n = static_cast<uint32_t>(items_.size());
   items_.push_back(
       {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()), folder});
   names_ += name;
   upper_ += cp1251::Upper(name);
-  const Item& item = items_.back();
-  const auto place = [&](std::vector<uint32_t>& slots, BytesView key) {
-    const size_t mask = slots.size() - 1;
-    size_t i = std::hash<BytesView>{}(key)&mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = static_cast<uint32_t>(items_.size());
-  };
-  place(by_name_, Name(item));
-  place(by_upper_, Upper(item));
-}
-
-void DestinationNames::Listing::Grow() {
-  const size_t size = std::max<size_t>(2 * by_name_.size(), 16);
-  by_name_.assign(size, 0);
-  by_upper_.assign(size, 0);
-  for (size_t n = 0; n < items_.size(); ++n)
-    for (auto [slots, key] :
-         {std::pair{&by_name_, Name(items_[n])}, std::pair{&by_upper_, Upper(items_[n])}}) {
-      size_t i = std::hash<BytesView>{}(key) & (size - 1);
-      while ((*slots)[i] != 0) i = (i + 1) & (size - 1);
-      (*slots)[i] = static_cast<uint32_t>(n + 1);
-    }
+  by_name_.Add(Name(items_[n]), n, [this](uint32_t m) { return Name(items_[m]); });
+  by_upper_.Add(Upper(items_[n]), n, [this](uint32_t m) { return Upper(items_[m]); });
 }
 
 std::optional<DestinationNames::Entry> DestinationNames::Listing::Exact(BytesView name) const {
-  if (by_name_.empty()) return std::nullopt;
-  const size_t mask = by_name_.size() - 1;
-  for (size_t i = std::hash<BytesView>{}(name)&mask; by_name_[i] != 0; i = (i + 1) & mask) {
-    const Item& item = items_[by_name_[i] - 1];
-    if (Name(item) == name) return Entry{Bytes(Name(item)), item.folder};
-  }
-  return std::nullopt;
+  const Item* found = nullptr;
+  by_name_.Probe(name, [&](uint32_t n) {
+    if (Name(items_[n]) == name) found = &items_[n];
+    return !found;
+  });
+  if (!found) return std::nullopt;
+  return Entry{Bytes(Name(*found)), found->folder};
 }
 
 std::optional<DestinationNames::Entry> DestinationNames::Listing::Folded(BytesView upper) const {
-  if (by_upper_.empty()) return std::nullopt;
-  const size_t mask = by_upper_.size() - 1;
   const Item* found = nullptr;
-  for (size_t i = std::hash<BytesView>{}(upper)&mask; by_upper_[i] != 0; i = (i + 1) & mask) {
-    const Item& item = items_[by_upper_[i] - 1];
-    if (Upper(item) != upper) continue;
-    if (found) return std::nullopt;  // two or more: no guess
-    found = &item;
-  }
-  if (!found) return std::nullopt;
+  bool several = false;
+  by_upper_.Probe(upper, [&](uint32_t n) {
+    if (Upper(items_[n]) != upper) return true;
+    several = found != nullptr;  // two or more: no guess
+    found = &items_[n];
+    return !several;
+  });
+  if (!found || several) return std::nullopt;
   return Entry{Bytes(Name(*found)), found->folder};
 }
 

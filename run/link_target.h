@@ -13,6 +13,7 @@
 
 #include "platform/bytes.h"
 #include "platform/fs.h"
+#include "state/view_index.h"
 
 namespace ls {
 
@@ -65,12 +66,9 @@ class DestinationNames {
     };
     BytesView Name(const Item& i) const { return BytesView(names_).substr(i.at, i.len); }
     BytesView Upper(const Item& i) const { return BytesView(upper_).substr(i.at, i.len); }
-    void Grow();
     Bytes names_, upper_;
     std::vector<Item> items_;
-    // Open addressing: an item's index + 1, 0 for none; a power of two, at
-    // most half full. One table by the name, one by its upper-case form.
-    std::vector<uint32_t> by_name_, by_upper_;
+    ViewIndex by_name_, by_upper_;  // of items_
   };
   FileSystem& fs_;
   std::unordered_map<Bytes, Listing> folders_;

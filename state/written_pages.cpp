@@ -1,7 +1,7 @@
 #include "state/written_pages.h"
 
 #include <algorithm>
-#include <functional>
+#include <optional>
 
 namespace ls {
 namespace {
@@ -43,7 +43,7 @@ void WrittenPageList::clear() {
   last_path_.clear();
   texts_.Clear();
   values_.clear();
-  slots_.clear();
+  numbers_.Clear();
 }
 
 bool WrittenPageList::Reader::Next(WrittenPage& page) {
@@ -69,26 +69,16 @@ bool WrittenPageList::Reader::Next(WrittenPage& page) {
 }
 
 uint32_t WrittenPageList::Intern(BytesView value) {
-  if (2 * (values_.size() + 1) > slots_.size()) Grow();
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = std::hash<BytesView>{}(value)&mask;; i = (i + 1) & mask) {
-    if (slots_[i] == 0) {
-      values_.push_back(texts_.PutWhole(value));
-      slots_[i] = static_cast<uint32_t>(values_.size());
-      return slots_[i] - 1;
-    }
-    if (values_[slots_[i] - 1] == value) return slots_[i] - 1;
-  }
-}
-
-void WrittenPageList::Grow() {
-  slots_.assign(std::max<size_t>(slots_.size() * 2, 256), 0);
-  const size_t mask = slots_.size() - 1;
-  for (size_t n = 0; n < values_.size(); ++n) {
-    size_t i = std::hash<BytesView>{}(values_[n]) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = static_cast<uint32_t>(n + 1);
-  }
+  std::optional<uint32_t> found;
+  numbers_.Probe(value, [&](uint32_t n) {
+    if (values_[n] == value) found = n;
+    return !found;
+  });
+  if (found) return *found;
+  const auto n = static_cast<uint32_t>(values_.size());
+  values_.push_back(texts_.PutWhole(value));
+  numbers_.Add(value, n, [this](uint32_t m) { return values_[m]; });
+  return n;
 }
 
 }  // namespace ls

@@ -12,6 +12,7 @@
 
 #include "platform/bytes.h"
 #include "state/packed_bytes.h"
+#include "state/view_index.h"
 
 namespace ls {
 
@@ -59,16 +60,12 @@ class WrittenPageList {
   BytesView Value(uint32_t number) const { return values_[number]; }
 
  private:
-  void Grow();
-
   PackedBytes records_;
   size_t count_ = 0;
   Bytes last_path_;
   PackedBytes texts_;              // the values' bytes
   std::vector<BytesView> values_;  // by number, into texts_
-  // Open addressing: a value's number + 1, 0 for none; a power of two, at
-  // most half full.
-  std::vector<uint32_t> slots_;
+  ViewIndex numbers_;              // of values_, by their bytes
 };
 
 }  // namespace ls
