@@ -181,7 +181,7 @@ FileSystem::Below FileSystem::ResolveBelow(const Root& root, BytesView rel) {
   }
   Below b = memo_.below;
   bool missing = memo_.missing;
-  if (last != BytesView::npos || !rel.empty())
+  if (!rel.empty())
     ResolveNext(b, rel.substr(last == BytesView::npos ? 0 : last + 1), rel.size(), missing);
   return b;
 }
