@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cstring>
-#include <set>
+#include <map>
 
 namespace ls {
 namespace {
@@ -46,6 +47,8 @@ double TextWeight(unsigned c) {
 // The bytes one bucket takes at each offset, as the two halves' sets: low
 // halves in the low 16 bits, high halves above.
 using Halves = std::array<uint32_t, 4>;
+// The same exactly: the bytes at each offset.
+using ByteSets = std::array<std::bitset<256>, 4>;
 
 // The share of text a bucket lets through, offsets taken as independent.
 double Share(const Halves& h, const std::array<double, 256>& weight, double total) {
@@ -96,27 +99,36 @@ void CandidateFilter::Build(const std::vector<BytesView>& keys,
 // go first, each into the bucket whose share of text it raises least.
 void CandidateFilter::BuildFingerprint(const std::vector<BytesView>& keys,
                                        const std::array<std::vector<uint32_t>, 256>& cases) {
-  std::set<Halves> distinct;
+  // The bytes themselves too, for the exact tables: rows whose halves
+  // agree share a bucket, and their bytes join.
+  std::map<Halves, ByteSets> distinct;
   for (const BytesView key : keys) {
     Halves h;
     h.fill(0xFFFFFFFF);  // past a short row's end: any byte
+    ByteSets b;
+    for (std::bitset<256>& at : b) at.set();
     for (size_t i = 0; i < std::min<size_t>(key.size(), 4); ++i) {
       h[i] = 0;
-      for (const uint32_t c : cases[static_cast<unsigned char>(key[i])])
+      b[i].reset();
+      for (const uint32_t c : cases[static_cast<unsigned char>(key[i])]) {
         h[i] |= 1u << (c & 15) | 1u << (16 + (c >> 4));
+        b[i].set(c);
+      }
     }
-    distinct.insert(h);
+    ByteSets& joined = distinct[h];
+    for (size_t i = 0; i < 4; ++i) joined[i] |= b[i];
   }
   std::array<double, 256> weight;
   double total = 0;
   for (unsigned c = 0; c < 256; ++c) total += weight[c] = TextWeight(c);
   std::vector<std::pair<double, Halves>> order;
-  for (const Halves& h : distinct) order.emplace_back(Share(h, weight, total), h);
+  for (const auto& [h, bytes] : distinct) order.emplace_back(Share(h, weight, total), h);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
 
   constexpr size_t kBuckets = 8;
   std::array<Halves, kBuckets> bucket{};
+  std::array<ByteSets, kBuckets> bucket_bytes{};
   std::array<double, kBuckets> share{};
   for (const auto& [own, h] : order) {
     size_t best = 0;
@@ -134,6 +146,8 @@ void CandidateFilter::BuildFingerprint(const std::vector<BytesView>& keys,
     }
     bucket[best] = best_union;
     share[best] += best_rise;
+    const ByteSets& bytes = distinct[h];
+    for (size_t i = 0; i < 4; ++i) bucket_bytes[best][i] |= bytes[i];
   }
   fingerprint_ = {};
   for (size_t b = 0; b < kBuckets; ++b)
@@ -142,14 +156,19 @@ void CandidateFilter::BuildFingerprint(const std::vector<BytesView>& keys,
         if (bucket[b][i] >> n & 1) fingerprint_.lo[i][n] |= static_cast<uint8_t>(1u << b);
         if (bucket[b][i] >> (16 + n) & 1) fingerprint_.hi[i][n] |= static_cast<uint8_t>(1u << b);
       }
+  for (size_t b = 0; b < kBuckets; ++b)
+    for (size_t i = 0; i < 4; ++i)
+      for (unsigned c = 0; c < 256; ++c)
+        if (bucket_bytes[b][i][c]) fingerprint_.bytes[i][c] |= static_cast<uint8_t>(1u << b);
 }
 
 void CandidateFilter::Scan(const unsigned char* page, size_t from, size_t to, size_t end,
                            std::vector<uint32_t>& out) const {
   if (from >= to) return;
-  if (path_ == SimdPath::kAvx2) {
+  if (path_ >= SimdPath::kAvx2) {
     const size_t first = out.size();
-    from = FirstStageAvx2(page, from, to, end, out);
+    from = path_ == SimdPath::kAvx512 ? FirstStageAvx512(page, from, to, end, out)
+                                      : FirstStageAvx2(page, from, to, end, out);
     KeepExact(page, first, out);
   }
   ScanScalar(page, from, to, out);

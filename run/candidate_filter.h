@@ -12,6 +12,11 @@
 // takes all four of its bytes; most text fails at once. The few that pass
 // get the exact test below.
 //
+// With AVX-512 (VBMI) the same buckets are looked up 64 positions a step,
+// by the whole byte in exact 256-entry tables (two 128-entry permutes and
+// a blend by the byte's top bit), so that only the bytes a bucket's rows
+// have pass, not every byte whose two halves each occur in some row.
+//
 // The rows of 4 bytes or more are spread over 7 buckets by their first
 // pair; for each pair, the low byte of pairs_ holds the buckets of the rows
 // that start with it and the high byte those whose third and fourth bytes it
@@ -54,6 +59,8 @@ class CandidateFilter {
   // its loads stay inside the page; returns where it stopped.
   size_t FirstStageAvx2(const unsigned char* page, size_t from, size_t to, size_t end,
                         std::vector<uint32_t>& out) const;
+  size_t FirstStageAvx512(const unsigned char* page, size_t from, size_t to, size_t end,
+                          std::vector<uint32_t>& out) const;
   // Keeps, of out[first...], the positions that pass the exact test.
   void KeepExact(const unsigned char* page, size_t first, std::vector<uint32_t>& out) const;
   void ScanScalar(const unsigned char* page, size_t from, size_t to,
@@ -64,9 +71,12 @@ class CandidateFilter {
   // The first stage's tables: bit k of lo[i][n] says that a row of bucket
   // k may have a byte whose low half is n at offset i, hi_ the same for the
   // high half. A short row takes every byte at the offsets past its end.
+  // bytes[i][c]: the buckets whose rows may have byte c at offset i,
+  // exactly.
   struct Fingerprint {
     alignas(16) uint8_t lo[4][16];
     alignas(16) uint8_t hi[4][16];
+    alignas(64) uint8_t bytes[4][256];
   };
   void BuildFingerprint(const std::vector<BytesView>& keys,
                         const std::array<std::vector<uint32_t>, 256>& cases);

@@ -94,7 +94,7 @@ BytesView Win1251ToKoi8r(unsigned char c) {
 
 size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out, SimdPath path) {
   const Tables& t = Get();
-  const bool avx2 = Runnable(path) == SimdPath::kAvx2;
+  const bool avx2 = Runnable(path) >= SimdPath::kAvx2;  // AVX-512 has no build of its own here
   unsigned char* o = out;
   size_t k = 0;
   while (k < n) {
