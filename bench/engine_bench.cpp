@@ -2,13 +2,17 @@
 // links and (c) a page of nothing but row sources, beside a plain copy of
 // the same bytes into three files (the floor) and beside Perl doing the
 // same work. The outputs of the engine and of Perl are compared byte for
-// byte before anything is timed. Prints the ratios at the end.
+// byte before anything is timed. Prints the ratios at the end. A last row
+// runs the engine alone on a thousand pages of 1 KB (the start of a site's
+// page: its menu of links), where what a page costs beside its bytes
+// shows.
 //
 //   engine_bench [--size=MIB] [benchmark options]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +38,35 @@ struct Input {
   Bytes page;
 };
 
+// Many small pages, read from memory and written to nothing: what a page
+// costs the engine beside its bytes (its buffers, its status lines), with
+// no files to open.
+struct SmallPages {
+  static constexpr size_t kCount = 1000, kSize = 1024;
+  BytesList pages;
+  size_t bytes = 0;
+};
+
+class MemorySource : public PageSource {
+ public:
+  explicit MemorySource(BytesView page) : page_(page) {}
+  ssize_t Read(char* buf, size_t n) override {
+    n = std::min(n, page_.size() - at_);
+    std::memcpy(buf, page_.data() + at_, n);
+    at_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+ private:
+  BytesView page_;
+  size_t at_ = 0;
+};
+
+class NullSink : public VariantSink {
+ public:
+  bool Write(BytesView) override { return true; }
+};
+
 // Everything the benchmarks share, made once in main.
 struct Setup {
   std::filesystem::path dir;
@@ -43,6 +76,7 @@ struct Setup {
   std::unique_ptr<MemoryWindow> win;
   std::string table_file;
   std::vector<Input> inputs;
+  SmallPages small;
 
   std::string Out(const std::string& who, char v) const {
     return (dir / (who + "_" + v + ".htm")).string();
@@ -93,6 +127,20 @@ void RunEngine(Setup& s, const Input& in, MarkupMatcher& m) {
                            s.Out("engine", 'm'));
 }
 
+void RunSmallPages(Setup& s, MarkupMatcher& m) {
+  NullSink sinks[3];
+  VariantTargets targets;
+  for (size_t v = 0; v < 3; ++v) {
+    targets[v].ticked = true;
+    targets[v].path = s.Out("small", "tkm"[v]);
+    targets[v].sink = &sinks[v];
+  }
+  for (const Bytes& page : s.small.pages) {
+    MemorySource src(page);
+    CopyAndReplace(s.st, *s.win, m, src, "page.htm", targets, nullptr);
+  }
+}
+
 // The floor: the same bytes read once and written to three files, in the
 // engine's chunk size.
 void RunCopy(Setup& s, const Input& in) {
@@ -136,6 +184,10 @@ bool SameOutputs(Setup& s, const Input& in, MarkupMatcher& m) {
 }
 
 void Register(Setup& s) {
+  benchmark::RegisterBenchmark("pages-1k/engine", [&s](benchmark::State& state) {
+    for (auto _ : state) RunSmallPages(s, *s.matcher);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(s.small.bytes));
+  });
   for (const Input& in : s.inputs) {
     const auto bytes = static_cast<int64_t>(in.size);
     benchmark::RegisterBenchmark(("engine/" + in.key).c_str(),
@@ -211,6 +263,11 @@ void PrintRatios(const Setup& s, const std::map<std::string, double>& mb) {
     std::printf("%-34s %8.1f %8.1f %8.1f %8.1f %11.1fx %11.1fx %11.2fx\n", in.title.c_str(), e, sc,
                 c, p, ratio(e, p), ratio(sc, p), ratio(e, c));
   }
+  if (const double small = get("pages-1k/engine"); small > 0)
+    std::printf(
+        "%zu pages of %zu bytes, memory to memory: %.1f MB/s, %.2f us a page\n",
+        s.small.pages.size(), SmallPages::kSize, small,
+        static_cast<double>(s.small.bytes) / small / static_cast<double>(s.small.pages.size()));
   const double a = get("engine/a"), c = get("engine/c");
   if (a > 0 && c > 0) std::printf("match-dense (c) / link-dense (a), engine: %.2f\n", c / a);
 }
@@ -253,6 +310,10 @@ int main(int argc, char** argv) {
              page};
     WriteBytes(in.path, page);
     s.inputs.push_back(in);
+  }
+  for (size_t i = 0; i < SmallPages::kCount; ++i) {
+    s.small.pages.push_back(SitePage(s.st, SmallPages::kSize, rng).substr(0, SmallPages::kSize));
+    s.small.bytes += s.small.pages.back().size();
   }
   std::printf("table: %zu rows; pages of %zu MiB\n", s.st.Markup.Size(), mib);
   for (const Input& in : s.inputs)
