@@ -46,26 +46,62 @@ void CopyShort(char* to, const char* from, size_t n) {
   }
 }
 
+}  // namespace
+
+// What a page's byte loop works in, kept by the matcher from page to page.
+struct PageBuffers {
+  explicit PageBuffers(size_t rows) : line_at(rows * 3, 0) {}
+
+  // The unread part of the page and the bytes before it that a page name
+  // looks back to (see ByteLoop).
+  std::unique_ptr<unsigned char[]> in{new unsigned char[kRunLookBack + kMarkupWindow + 1 + kChunk]};
+  std::array<std::unique_ptr<char[]>, 3> out{std::make_unique_for_overwrite<char[]>(kOutBuffer),
+                                             std::make_unique_for_overwrite<char[]>(kOutBuffer),
+                                             std::make_unique_for_overwrite<char[]>(kOutBuffer)};
+  std::vector<uint32_t> candidates;  // in the buffer, for one chunk
+
+  // A page repeats its links: each row's status lines are built once a
+  // page. line_at, by row and variant: 1 + the line's index in lines, or
+  // 0; lines[0, used) are this page's, and only their entries are cleared
+  // for the next page, which reuses the strings' room.
+  std::vector<uint32_t> line_at;
+  BytesList lines;
+  std::vector<uint32_t> line_slots;  // the entry of line_at each line is at
+  std::array<Bytes, 3> prefix;       // "В файле <target>"
+
+  void ForgetLines() {
+    for (const uint32_t slot : line_slots) line_at[slot] = 0;
+    line_slots.clear();
+  }
+};
+
+PageBuffersSlot::~PageBuffersSlot() { delete buffers_; }
+
+PageBuffers& PageBuffersSlot::Get(size_t rows) {
+  if (!buffers_) buffers_ = new PageBuffers(rows);
+  return *buffers_;
+}
+
+namespace {
+
 // One variant's output, buffered and written strictly in sequence. After a
 // failed write nothing more is written: a variant with a hole would look
 // whole.
 class Output {
  public:
-  Output(RunState& st, Window& win, VariantTarget& target)
-      : st_(st), win_(win), target_(target), writing_(target.ticked && target.sink) {
-    if (writing_) buf_.reset(new char[kOutBuffer]);
-  }
+  Output(RunState& st, Window& win, VariantTarget& target, char* buf)
+      : st_(st), win_(win), target_(target), writing_(target.ticked && target.sink), buf_(buf) {}
 
   void Put(const char* p, size_t n) {
     if (n <= 32 && writing_ && kOutBuffer - used_ >= n) {  // a replacement, a short run
-      CopyShort(buf_.get() + used_, p, n);
+      CopyShort(buf_ + used_, p, n);
       used_ += n;
       return;
     }
     while (writing_ && n > 0) {
       if (used_ == kOutBuffer) Flush();
       const size_t take = std::min(n, kOutBuffer - used_);
-      std::memcpy(buf_.get() + used_, p, take);
+      std::memcpy(buf_ + used_, p, take);
       used_ += take;
       p += take;
       n -= take;
@@ -79,7 +115,7 @@ class Output {
     while (writing_ && n > 0) {
       if (kOutBuffer - used_ < kPiece * kKoi8rMaxBytes) Flush();
       const size_t take = std::min(n, kPiece);
-      used_ += EncodeKoi8r(p, take, reinterpret_cast<unsigned char*>(buf_.get() + used_), simd);
+      used_ += EncodeKoi8r(p, take, reinterpret_cast<unsigned char*>(buf_ + used_), simd);
       p += take;
       n -= take;
     }
@@ -87,8 +123,8 @@ class Output {
 
   void Flush() {
     if (!writing_ || used_ == 0) return;
-    if (target_.links) target_.links->Feed(BytesView(buf_.get(), used_));
-    if (!target_.sink->Write(BytesView(buf_.get(), used_))) {
+    if (target_.links) target_.links->Feed(BytesView(buf_, used_));
+    if (!target_.sink->Write(BytesView(buf_, used_))) {
       if (target_.links) target_.links->Abandon();
       writing_ = false;
       LogFailure(st_, win_, Cat(target_.path, " -> ошибка записи, файл записан не полностью"_w));
@@ -101,7 +137,7 @@ class Output {
   Window& win_;
   VariantTarget& target_;
   bool writing_;
-  std::unique_ptr<char[]> buf_;
+  char* buf_;  // kOutBuffer bytes
   size_t used_ = 0;
 };
 
@@ -117,11 +153,17 @@ class ByteLoop {
         targets_(targets),
         excluded_(excluded),
         source_links_(source_links),
-        out_{Output(st, win, targets[0]), Output(st, win, targets[1]), Output(st, win, targets[2])},
-        buf_(new unsigned char[kRunLookBack + kMarkupWindow + 1 + kChunk]) {
+        b_(m.Buffers()),
+        out_{Output(st, win, targets[0], b_.out[0].get()),
+             Output(st, win, targets[1], b_.out[1].get()),
+             Output(st, win, targets[2], b_.out[2].get())},
+        buf_(b_.in.get()) {
     for (size_t v = 0; v < 3; ++v)
-      if (targets_[v].ticked) prefix_[v] = Cat("В файле "_w, targets_[v].path);
+      if (targets_[v].ticked) b_.prefix[v].assign("В файле "_w).append(targets_[v].path);
   }
+  ~ByteLoop() { b_.ForgetLines(); }
+  ByteLoop(const ByteLoop&) = delete;
+  ByteLoop& operator=(const ByteLoop&) = delete;
 
   void Run() {
     for (;;) {
@@ -144,14 +186,14 @@ class ByteLoop {
   // Keeps the unhandled bytes and the run-look-back bytes before them.
   void Compact() {
     const size_t from = pos_ > kRunLookBack ? pos_ - kRunLookBack : 0;
-    std::memmove(buf_.get(), buf_.get() + from, end_ - from);
+    std::memmove(buf_, buf_ + from, end_ - from);
     offset_ += from;
     end_ -= from;
     pos_ -= from;
   }
 
   void ReadChunk() {
-    const ssize_t got = src_.Read(reinterpret_cast<char*>(buf_.get() + end_), kChunk);
+    const ssize_t got = src_.Read(reinterpret_cast<char*>(buf_ + end_), kChunk);
     if (got <= 0) {
       if (got < 0) {
         LogFailure(st_, win_, Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
@@ -162,20 +204,21 @@ class ByteLoop {
     }
     if (source_links_)
       source_links_->Feed(
-          BytesView(reinterpret_cast<const char*>(buf_.get() + end_), static_cast<size_t>(got)));
+          BytesView(reinterpret_cast<const char*>(buf_ + end_), static_cast<size_t>(got)));
     end_ += static_cast<size_t>(got);
   }
 
   // Handles the positions before limit (a match may reach past it); false
   // when a stop request ended the page.
   bool HandleReady(size_t limit) {
-    candidates_.clear();
-    m_.FindCandidates(buf_.get(), pos_, limit, end_, candidates_);
-    for (const uint32_t q : candidates_) {
+    std::vector<uint32_t>& candidates = b_.candidates;
+    candidates.clear();
+    m_.FindCandidates(buf_, pos_, limit, end_, candidates);
+    for (const uint32_t q : candidates) {
       if (q < pos_) continue;  // inside the text a row replaced
-      int row = m_.FindRow(buf_.get() + q, end_ - q, excluded_);
+      int row = m_.FindRow(buf_ + q, end_ - q, excluded_);
       if (row >= 0 && m_.IsFileNameRow(row) && !NamesMayStartAt(q))
-        row = m_.Match(buf_.get() + q, end_ - q, excluded_, false);
+        row = m_.Match(buf_ + q, end_ - q, excluded_, false);
       if (row < 0) continue;
       if (!Write(q, row)) return false;
     }
@@ -186,7 +229,7 @@ class ByteLoop {
   // lie in a URL naming another site.
   bool NamesMayStartAt(size_t q) const {
     if (q > 0 && IsNameByte(buf_[q - 1])) return false;  // past the page's start q > 0
-    return !InsideOtherSiteUrl(buf_.get(), buf_.get() + q, offset_ == 0);
+    return !InsideOtherSiteUrl(buf_, buf_ + q, offset_ == 0);
   }
 
   // Copies the text up to q and writes the row's replacement there, if
@@ -207,9 +250,9 @@ class ByteLoop {
 
   void CopyRun(size_t from, size_t to) {
     if (to <= from) return;
-    const auto* p = reinterpret_cast<const char*>(buf_.get() + from);
+    const auto* p = reinterpret_cast<const char*>(buf_ + from);
     out_[0].Put(p, to - from);
-    out_[1].PutKoi8r(buf_.get() + from, to - from, m_.Simd());
+    out_[1].PutKoi8r(buf_ + from, to - from, m_.Simd());
     out_[2].Put(p, to - from);
   }
 
@@ -223,17 +266,19 @@ class ByteLoop {
     }
   }
 
-  // A page repeats its links: each row's status lines are built once. The
-  // index by row is a plain array, as a table of a thousand rows would
-  // otherwise cost three thousand empty strings made and freed per page.
+  // A row's status line for a variant, built at its first match in the
+  // page (see PageBuffers).
   const Bytes& StatusLine(int row, size_t v) {
-    if (!line_at_) line_at_ = std::make_unique<uint32_t[]>(m_.Rows() * 3);
-    uint32_t& at = line_at_[static_cast<size_t>(row) * 3 + v];
+    const auto slot = static_cast<uint32_t>(static_cast<size_t>(row) * 3 + v);
+    uint32_t& at = b_.line_at[slot];
     if (at == 0) {
-      lines_.push_back(prefix_[v] + m_.StatusTail(row, static_cast<int>(v)));
-      at = static_cast<uint32_t>(lines_.size());
+      const size_t used = b_.line_slots.size();
+      if (used == b_.lines.size()) b_.lines.emplace_back();
+      b_.lines[used].assign(b_.prefix[v]).append(m_.StatusTail(row, static_cast<int>(v)));
+      b_.line_slots.push_back(slot);
+      at = static_cast<uint32_t>(used + 1);
     }
-    return lines_[at - 1];
+    return b_.lines[at - 1];
   }
 
   RunState& st_;
@@ -244,16 +289,13 @@ class ByteLoop {
   VariantTargets& targets_;
   const RowMask* excluded_;
   LinkScanner* source_links_;
+  PageBuffers& b_;
   std::array<Output, 3> out_;
-  std::array<Bytes, 3> prefix_;          // "В файле <target>"
-  std::unique_ptr<uint32_t[]> line_at_;  // by row and variant: 1 + index in lines_, or 0
-  BytesList lines_;                      // the status lines built so far
-  std::vector<uint32_t> candidates_;     // in the buffer, for one chunk
 
   // The unread part of the page and up to kRunLookBack bytes before it:
   // buf_ holds bytes [offset_, offset_ + end_) of the page; pos_ is the
   // next position.
-  std::unique_ptr<unsigned char[]> buf_;
+  unsigned char* buf_;
   uint64_t offset_ = 0;
   size_t pos_ = 0, end_ = 0;
   bool eof_ = false;

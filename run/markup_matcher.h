@@ -18,6 +18,24 @@ namespace ls {
 // The bytes a page is compared through: at most this many from a position.
 constexpr size_t kMarkupWindow = 255;
 
+// The byte loop's buffers and its cache of status lines, kept from page to
+// page of a run so that a page, however small, does not allocate them
+// again (run/markup_engine.cpp owns what is in them). They go with the
+// matcher, which each worker has its own copy of; a copy starts without.
+struct PageBuffers;
+class PageBuffersSlot {
+ public:
+  PageBuffersSlot() = default;
+  PageBuffersSlot(const PageBuffersSlot&) {}
+  PageBuffersSlot& operator=(const PageBuffersSlot&) { return *this; }
+  ~PageBuffersSlot();
+  // Made at the first page.
+  PageBuffers& Get(size_t rows);
+
+ private:
+  PageBuffers* buffers_ = nullptr;
+};
+
 // Rows left out of the search for one page (the start page's own name):
 // indexed by row, non-zero when excluded.
 using RowMask = std::vector<char>;
@@ -56,6 +74,9 @@ class MarkupMatcher {
   // end at `end`, which is never read.
   void FindCandidates(const unsigned char* page, size_t from, size_t to, size_t end,
                       std::vector<uint32_t>& out) const;
+
+  // The byte loop's buffers for this matcher's pages, one page at a time.
+  PageBuffers& Buffers() { return buffers_.Get(Rows()); }
 
   // The build of the vectorised loops the engine runs with this table: the
   // filter's here, the KOI8-R conversion's in the byte loop. The best the
@@ -139,6 +160,8 @@ class MarkupMatcher {
   };
   static constexpr unsigned kMemoBits = 12;
   std::vector<Remembered> memo_;
+
+  PageBuffersSlot buffers_;
 };
 
 }  // namespace ls

@@ -118,6 +118,36 @@ TEST(EngineDiff, MatchesTheLiteralLoopOnGeneratedPages) {
   }
 }
 
+// One matcher for a run of pages, as a run keeps it with the byte loop's
+// buffers and status lines: each page comes out as it would alone, whatever
+// the pages before it matched, were named, ticked or stopped at.
+TEST(EngineDiff, OneMatcherForPageAfterPage) {
+  for (uint32_t seed = 1; seed <= 40 && !::testing::Test::HasFailure(); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Generator gen(seed);
+    std::vector<MarkupRow> rows = gen.Rows();
+    rows.push_back({gen.Letters(1 + gen.Pick(4)), "T", "K", "M"});
+    RunState st;
+    test::SetMarkupTable(st, rows);
+    for (const SimdPath simd : RunnableSimdPaths()) {
+      SCOPED_TRACE(SimdPathName(simd));
+      MarkupMatcher matcher(st.Markup);
+      matcher.SetSimd(simd);
+      for (int page = 0; page < 6; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        LoopCase c;
+        c.rows = rows;
+        c.page = gen.Page(rows, gen.Pick(60));
+        for (bool& t : c.ticked) t = !gen.OneIn(4);
+        if (gen.OneIn(4)) c.stop_at_delay = 1 + static_cast<int>(gen.Pick(8));
+        for (size_t v = 0; v < 3; ++v)
+          c.target_paths[v] = Cat("/out/p", std::to_string(page), "_", Bytes(1, "tkm"[v]), ".htm");
+        ExpectSame(test::RunEngineLoop(c, &matcher), test::RunReferenceLoop(c));
+      }
+    }
+  }
+}
+
 // Long sources across the engine's read chunks and at the page's end: one
 // starts `back` bytes before each of the first two chunk ends.
 TEST(EngineDiff, SourcesAcrossChunksAndAtTheEnd) {

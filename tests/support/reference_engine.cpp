@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
@@ -101,10 +102,6 @@ class StringSink : public VariantSink {
  private:
   Bytes& out_;
 };
-
-std::array<Bytes, 3> TargetPaths() {
-  return {"/out/page_t.htm", "/out/page_k.htm", "/out/page_m.htm"};
-}
 
 void PrepareLoop(RunState& st, TraceWindow& win, const LoopCase& c) {
   SetMarkupTable(st, c.rows);
@@ -208,18 +205,21 @@ void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& extension
   });
 }
 
-LoopResult RunEngineLoop(const LoopCase& c) {
+LoopResult RunEngineLoop(const LoopCase& c, MarkupMatcher* given) {
   RunState st;
   TraceWindow win(st);
   PrepareLoop(st, win, c);
-  MarkupMatcher matcher(st.Markup);
-  matcher.SetSimd(c.simd);
+  std::optional<MarkupMatcher> own;
+  if (!given) {
+    own.emplace(st.Markup);
+    own->SetSimd(c.simd);
+  }
+  MarkupMatcher& matcher = given ? *given : *own;
   LoopResult r;
   ChoppedSource src(c.page, c.read_sizes);
   std::array<StringSink, 3> sinks{StringSink(r.out[0]), StringSink(r.out[1]), StringSink(r.out[2])};
   VariantTargets targets;
-  const auto paths = TargetPaths();
-  for (size_t v = 0; v < 3; ++v) targets[v] = {c.ticked[v], paths[v], &sinks[v]};
+  for (size_t v = 0; v < 3; ++v) targets[v] = {c.ticked[v], c.target_paths[v], &sinks[v]};
   const RowMask excluded = StartPageRows(st, matcher, c.src_path);
   CopyAndReplace(st, win, matcher, src, c.src_path, targets,
                  excluded.empty() ? nullptr : &excluded);
@@ -233,7 +233,7 @@ LoopResult RunReferenceLoop(const LoopCase& c) {
   TraceWindow win(st);
   PrepareLoop(st, win, c);
   LoopResult r;
-  ReferenceByteLoop(st, win, c.page, c.src_path, c.ticked, TargetPaths(),
+  ReferenceByteLoop(st, win, c.page, c.src_path, c.ticked, c.target_paths,
                     {&r.out[0], &r.out[1], &r.out[2]});
   r.trace = std::move(win.trace);
   r.stopped = st.StopFlag;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/markup_matcher.h"
 #include "run/simd_path.h"
 #include "state/run_state.h"
 #include "state/window.h"
@@ -41,6 +42,7 @@ struct LoopCase {
   int stop_at_delay = 0;              // 0: no stop
   std::vector<size_t> read_sizes;     // the engine's reads, cycled; empty: whole chunks
   SimdPath simd = SimdPath::kScalar;  // the engine's build of its vectorised loops
+  std::array<Bytes, 3> target_paths{"/out/page_t.htm", "/out/page_k.htm", "/out/page_m.htm"};
 };
 
 struct LoopResult {
@@ -49,7 +51,9 @@ struct LoopResult {
   bool stopped = false;
 };
 
-LoopResult RunEngineLoop(const LoopCase& c);
+// With `matcher` (compiled from c.rows, its build chosen), the engine runs
+// with it as a run would for its next page; else with a new one.
+LoopResult RunEngineLoop(const LoopCase& c, MarkupMatcher* matcher = nullptr);
 LoopResult RunReferenceLoop(const LoopCase& c);
 
 }  // namespace ls::test
