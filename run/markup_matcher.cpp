@@ -219,16 +219,48 @@ int MarkupMatcher::Match(const unsigned char* page, size_t avail, const RowMask*
   return best == kNone ? -1 : best;
 }
 
+// The slot remembers the bytes at `page` (avail of them; key: the first
+// eight): compared eight at a time, the last word overlapping the one
+// before, so that nothing past them is read and no call is made.
+bool MarkupMatcher::Holds(const Remembered& slot, const unsigned char* page, size_t avail,
+                          uint64_t key) {
+  const size_t len = slot.len;
+  if (len == 0 || len > avail) return false;
+  uint64_t kept, word;
+  std::memcpy(&kept, slot.bytes, sizeof kept);
+  if (len < 8) return ((key ^ kept) << (64 - 8 * len)) == 0;
+  uint64_t differ = key ^ kept;
+  for (size_t k = 8; k + 8 < len; k += 8) {
+    std::memcpy(&kept, slot.bytes + k, sizeof kept);
+    std::memcpy(&word, page + k, sizeof word);
+    differ |= kept ^ word;
+  }
+  std::memcpy(&kept, slot.bytes + len - 8, sizeof kept);
+  std::memcpy(&word, page + len - 8, sizeof word);
+  return (differ | (kept ^ word)) == 0;
+}
+
 int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMask* excluded) {
   if (excluded || avail < sizeof(uint64_t)) return Match(page, avail, excluded, true);
   if (memo_.empty()) memo_.resize(size_t{1} << kMemoBits);
+  // A row decided by up to eight bytes is remembered by them; a longer one
+  // by twelve, as page names share their first eight bytes by the dozen
+  // (`catalog_1.htm`, `catalog_2.htm` ...) and would push each other out.
   uint64_t key;
   std::memcpy(&key, page, sizeof key);
-  Remembered& slot = memo_[(key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
-  if (slot.len > 0 && slot.len <= avail && std::memcmp(slot.bytes, page, slot.len) == 0)
-    return slot.row;
+  Remembered& short_slot = memo_[(key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
+  if (Holds(short_slot, page, avail, key)) return short_slot.row;
+  Remembered* long_slot = nullptr;
+  if (avail >= kLongMemoKey) {
+    uint32_t more;
+    std::memcpy(&more, page + 8, sizeof more);
+    const uint64_t long_key = key ^ (more * 0xC2B2AE3D27D4EB4Fu);
+    long_slot = &memo_[(long_key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
+    if (Holds(*long_slot, page, avail, key)) return long_slot->row;
+  }
   size_t decided = 0;
   const int row = Match(page, avail, nullptr, true, &decided);
+  Remembered& slot = decided > 8 && long_slot ? *long_slot : short_slot;
   if (decided > 0 && decided <= sizeof slot.bytes) {
     slot.row = row;
     slot.len = static_cast<uint8_t>(decided);

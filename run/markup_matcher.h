@@ -151,14 +151,16 @@ class MarkupMatcher {
 
   CandidateFilter filter_;
 
-  // The memo: slots found by the first eight bytes at a position, each
-  // holding the bytes that decided its row.
+  // The memo: slots found by the first eight bytes at a position or by the
+  // first twelve, each holding the bytes that decided its row.
   struct Remembered {
     int32_t row = -1;
     uint8_t len = 0;  // 0: empty
     unsigned char bytes[43];
   };
+  static bool Holds(const Remembered& slot, const unsigned char* page, size_t avail, uint64_t key);
   static constexpr unsigned kMemoBits = 12;
+  static constexpr size_t kLongMemoKey = 12;
   std::vector<Remembered> memo_;
 
   PageBuffersSlot buffers_;

@@ -148,6 +148,26 @@ TEST(EngineDiff, OneMatcherForPageAfterPage) {
   }
 }
 
+// The memo of rows found by the bytes that decided them: a page repeats a
+// long source, then holds it again with one byte changed, at every place in
+// turn; each changed copy must be walked anew, not taken for the source.
+TEST(EngineDiff, RememberedRowsAreTakenOnlyForTheSameBytes) {
+  const Bytes src = "0123456789abcdefghijklmnopqrstuvwxyz0123";
+  LoopCase c;
+  c.rows = {{src, "S", "", "s"}, {src.substr(0, 9), "P", "p", ""}};
+  for (size_t at = 0; at < src.size(); ++at) {
+    Bytes changed = src;
+    changed[at] = '!';
+    c.page += Cat(src, " ", changed, " ", src, "\n");
+  }
+  const LoopResult reference = test::RunReferenceLoop(c);
+  for (const SimdPath simd : RunnableSimdPaths()) {
+    SCOPED_TRACE(SimdPathName(simd));
+    c.simd = simd;
+    ExpectSame(test::RunEngineLoop(c), reference);
+  }
+}
+
 // Long sources across the engine's read chunks and at the page's end: one
 // starts `back` bytes before each of the first two chunk ends.
 TEST(EngineDiff, SourcesAcrossChunksAndAtTheEnd) {
