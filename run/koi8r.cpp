@@ -15,6 +15,10 @@ namespace ls {
 // 31 bytes past what it wrote, within the first n bytes of `out`.
 size_t EncodeKoi8rAvx2(const unsigned char* in, size_t n, unsigned char* out,
                        const unsigned char* single, size_t* written);
+// run/koi8r_avx512.cpp: the same 64 bytes a step, the rest of a run under a
+// mask.
+size_t EncodeKoi8rAvx512(const unsigned char* in, size_t n, unsigned char* out,
+                         const unsigned char* single, size_t* written);
 
 namespace {
 
@@ -94,13 +98,19 @@ BytesView Win1251ToKoi8r(unsigned char c) {
 
 size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out, SimdPath path) {
   const Tables& t = Get();
-  const bool avx2 = Runnable(path) >= SimdPath::kAvx2;  // AVX-512 has no build of its own here
+  const SimdPath simd = Runnable(path);
   unsigned char* o = out;
   size_t k = 0;
   while (k < n) {
-    // 32 bytes a step up to the next byte that becomes a reference, which
-    // the plain code below writes; a few bytes go byte by byte.
-    if (avx2 && n - k >= 8) {
+    // 32 or 64 bytes a step up to the next byte that becomes a reference,
+    // which the plain code below writes; with AVX2 a few bytes go byte by
+    // byte.
+    if (simd == SimdPath::kAvx512) {
+      size_t written = 0;
+      k += EncodeKoi8rAvx512(in + k, n - k, o, t.single.data(), &written);
+      o += written;
+      if (k == n) break;
+    } else if (simd == SimdPath::kAvx2 && n - k >= 8) {
       size_t written = 0;
       k += EncodeKoi8rAvx2(in + k, n - k, o, t.single.data(), &written);
       o += written;

@@ -19,7 +19,7 @@ BytesView Win1251ToKoi8r(unsigned char c);
 
 // Converts n bytes at `in` into `out`, which has room for n *
 // kKoi8rMaxBytes; returns how many bytes it wrote. With `path`, the build
-// to run: AVX2 (32 bytes a step) where it or AVX-512 is asked and the
+// to run: AVX-512 (64 bytes a step) or AVX2 (32) where asked and the
 // processor has it, else
 // the plain loop (eight ASCII bytes a step); without, the best there is.
 size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out,
