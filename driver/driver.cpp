@@ -175,7 +175,7 @@ void TranslateStage(RunState& st, Window& win) {
   win.AppendLog(Bytes("=== Перевод гипертекстовых файлов на английский язык ==="_w));
   win.AppendLog("  ");
   if (st.Priority > 3) st.Priority = 3;
-  const Bytes seq = SequencePath(st);
+  RereadFile seq(SequencePath(st));
   for (const Bytes& entry : st.TransList) {
     if (st.StopFlag) break;
     win.AppendLog(Cat("Переводится файл "_w, entry, " ..."));

@@ -7,6 +7,7 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/error.h"
+#include "platform/reread_file.h"
 #include "platform/text_lines.h"
 #include "state/memory_window.h"
 #include "support/temp_tree.h"
@@ -72,6 +73,36 @@ TEST(Placeholders, CommentsAreLinesStartingWithRem) {
     EXPECT_TRUE(IsComment(line)) << line;
   for (const Bytes& line : {Bytes("R"), Bytes("RE"), Bytes("re m"), Bytes("xrem"), W("rем")})
     EXPECT_FALSE(IsComment(line)) << line;
+}
+
+// Kept from page to page, the sequence file is still read again after any
+// edit: in place or by a new file renamed over it, of the same size or not.
+TEST(RereadFile, EveryEditShows) {
+  TempTree t;
+  FileSystem fs;
+  const auto rename_over = [&](BytesView text) {
+    t.Write("new", text);
+    std::filesystem::rename(t.Path() / "new", t.Path() / "seq");
+  };
+  t.Write("seq", "one");
+  // Trusted at once, as a file edited long ago is.
+  RereadFile settled(t.Root() + "seq", std::chrono::nanoseconds(0));
+  EXPECT_EQ(settled.Read(fs), "one");
+  EXPECT_EQ(settled.Read(fs), "one");
+  rename_over("two");
+  EXPECT_EQ(settled.Read(fs), "two");
+  t.Write("seq", "three");
+  EXPECT_EQ(settled.Read(fs), "three");
+  std::filesystem::remove(t.Path() / "seq");
+  EXPECT_THROW(settled.Read(fs), PlatformError);
+  // Just written, with the stage's rule: edits of the same size in place,
+  // within one tick of the file system's clock, still show.
+  RereadFile fresh(t.Root() + "seq");
+  for (const char* text : {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"}) {
+    t.Write("seq", text);
+    EXPECT_EQ(fresh.Read(fs), text);
+    EXPECT_EQ(fresh.Read(fs), text);
+  }
 }
 
 // A sequence file in a scratch folder, the recorder on the way to record
@@ -233,6 +264,22 @@ TEST_F(TranslateStage, EveryTranslationVariantGoesThroughTheSequence) {
   EXPECT_EQ(st.Priority, 3);
   EXPECT_EQ(win.StageLine(), "3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w);
   EXPECT_EQ(t.Read("out/trans.txt"), JoinList(st.TransList));
+}
+
+TEST_F(TranslateStage, AnEditDuringTheStageTakesEffectOnTheNextPage) {
+  // As an editor saves: a new file renamed over the old one.
+  bool edited = false;
+  win.on_events = [&] {
+    if (edited || Records().size() != 1) return;
+    edited = true;
+    t.Write("new.seq", "RE %f");
+    std::filesystem::rename(t.Path() / "new.seq", t.Path() / "run.seq");
+  };
+  ASSERT_EQ(StartCreateClick(st, win), RunOutcome::Completed);
+  const auto args = ArgsRun();
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[0][0], "R");
+  EXPECT_EQ(args[1][0], "RE");
 }
 
 TEST_F(TranslateStage, AStopLeavesTheRestUntranslatedButListed) {

@@ -31,11 +31,12 @@ bool IsComment(BytesView line) {
 }
 
 void RunSequence(RunState& st, Window& win, const Bytes& file) {
-  RunSequence(st, win, file, st.SeqName);
+  RereadFile seq(st.SeqName);
+  RunSequence(st, win, file, seq);
 }
 
-void RunSequence(RunState& st, Window& win, const Bytes& file, const Bytes& seq) {
-  for (const Bytes& raw : SplitLines(st.Fs.ReadFile(seq))) {
+void RunSequence(RunState& st, Window& win, const Bytes& file, RereadFile& seq) {
+  for (const Bytes& raw : SplitLines(seq.Read(st.Fs))) {
     const Bytes line = ExpandPlaceholders(TrimControls(raw),
                                           PlaceholderValues{OnDiskPath(st, file), CurrentDir()});
     if (line.empty()) {

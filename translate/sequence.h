@@ -1,5 +1,6 @@
 #pragma once
 // Runs the command sequence file for one translation variant.
+#include "platform/reread_file.h"
 #include "state/run_state.h"
 #include "state/window.h"
 
@@ -13,8 +14,9 @@ namespace ls {
 // Raises the platform exception when the sequence file cannot be read (also
 // when it is no regular file or is over 16 MiB).
 void RunSequence(RunState& st, Window& win, const Bytes& file);
-// The same with the sequence file at `seq` (see SequencePath).
-void RunSequence(RunState& st, Window& win, const Bytes& file, const Bytes& seq);
+// The same with the sequence file `seq` (at SequencePath), which a stage
+// keeps from page to page: it is read again whenever it may have changed.
+void RunSequence(RunState& st, Window& win, const Bytes& file, RereadFile& seq);
 
 // SeqName for a whole stage: a relative path is taken from the current
 // folder once, not looked up again for every page (kept as it is when the
