@@ -97,6 +97,14 @@ std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
+// The length of the leading part below 0x80: ASCII, the same in both
+// encodings. Most names are nothing else.
+size_t AsciiPrefix(std::string_view s) {
+  size_t n = 0;
+  while (n < s.size() && static_cast<unsigned char>(s[n]) < 0x80) ++n;
+  return n;
+}
+
 }  // namespace
 
 char32_t ToUnicode(unsigned char c) { return CodePoint(c); }
@@ -110,16 +118,20 @@ std::optional<unsigned char> FromUnicode(char32_t cp) {
 }
 
 std::string ToUtf8(BytesView s) {
-  std::string out;
+  const size_t ascii = AsciiPrefix(s);
+  std::string out(s.substr(0, ascii));
+  if (ascii == s.size()) return out;
   out.reserve(s.size() * 2);
-  for (unsigned char c : s) AppendUtf8(out, CodePoint(c));
+  for (unsigned char c : s.substr(ascii)) AppendUtf8(out, CodePoint(c));
   return out;
 }
 
 std::optional<Bytes> FromUtf8(std::string_view utf8) {
-  Bytes out;
+  const size_t ascii = AsciiPrefix(utf8);
+  Bytes out(utf8.substr(0, ascii));
+  if (ascii == utf8.size()) return out;
   out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
+  for (size_t i = ascii; i < utf8.size();) {
     const auto cp = DecodeUtf8(utf8, i);
     if (!cp) return std::nullopt;
     const auto c = FromUnicode(*cp);

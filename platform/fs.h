@@ -196,22 +196,24 @@ class FileSystem {
   struct Beneath {
     BytesView path;
     size_t below_from;  // where the part below the root starts in path
+    Below& below;       // the file system's own, its memory kept from write to write
     Root* root = nullptr;
-    Below below = {};
     // The path up to component i, as the program spelt it.
     Bytes Where(size_t i) const { return Bytes(path.substr(0, below_from + below.ends[i])); }
   };
 
   Root* RootFor(BytesView within, bool create, int& error);
-  Below ResolveBelow(const Root& root, BytesView rel);
-  // Resolves the next component of b, found in b.parent, ending at `end`.
+  // Fills b (its memory reused); is_folder: rel is a folder.
+  void ResolveBelow(const Root& root, BytesView rel, bool is_folder, Below& b);
+  // Resolves the next component of b, found in b.parent (set by the
+  // caller), ending at `end`.
   void ResolveNext(Below& b, BytesView comp, size_t end, bool& missing);
   // names_.Added for a file written in folder: the memo stays true, as a
   // file added to a folder changes none of the folders on its way.
   void AddedFile(const std::string& folder, const std::string& name);
   // Fills t from within's root; refuses a path outside within, one with "."
   // or "..", and a name several entries fit only ignoring case.
-  WriteResult ResolveBeneath(BytesView within, bool create, Beneath& t);
+  WriteResult ResolveBeneath(BytesView within, bool create, Beneath& t, bool is_folder = false);
   WriteResult CreateUnconfined(BytesView path, const FileId* reading);
   WriteResult OpenExistingBelow(BytesView path, BytesView within, int flags);
   bool CreateFoldersUnconfined(BytesView path);
@@ -228,6 +230,7 @@ class FileSystem {
 
   NameCache names_;
   FolderMemo memo_;
+  Below below_;  // the path being written, resolved
   // Absolute folder paths already resolved, to their native form.
   std::unordered_map<Bytes, std::string, BytesHash, std::equal_to<>> folders_;
   std::unordered_map<Bytes, Root, BytesHash, std::equal_to<>> roots_;

@@ -160,8 +160,10 @@ FileSystem::Root* FileSystem::RootFor(BytesView within, bool create, int& error)
   return &(roots_[Bytes(within)] = Root{std::move(fd), native});
 }
 
-FileSystem::Below FileSystem::ResolveBelow(const Root& root, BytesView rel) {
-  const size_t last = rel.rfind(kSep);
+void FileSystem::ResolveBelow(const Root& root, BytesView rel, bool is_folder, Below& b) {
+  // A folder is kept whole, so that making a file's folder and then the
+  // file look it up once.
+  const size_t last = is_folder ? rel.size() : rel.rfind(kSep);
   const BytesView folder = rel.substr(0, last == BytesView::npos ? 0 : last);
   if (memo_.root != &root || memo_.changes != names_.Changes() || memo_.rel != folder) {
     memo_ = {};
@@ -171,7 +173,10 @@ FileSystem::Below FileSystem::ResolveBelow(const Root& root, BytesView rel) {
     for (size_t start = 0; start < folder.size();) {
       size_t end = folder.find(kSep, start);
       if (end == BytesView::npos) end = folder.size();
-      ResolveNext(memo_.below, folder.substr(start, end - start), end, memo_.missing);
+      const BytesView comp = folder.substr(start, end - start);
+      Below& m = memo_.below;
+      if (!comp.empty() && !m.names.empty()) m.parent = native_path::Join(m.parent, m.names.back());
+      ResolveNext(m, comp, end, memo_.missing);
       start = end + 1;
     }
     memo_.native = memo_.below.names.empty()
@@ -179,16 +184,17 @@ FileSystem::Below FileSystem::ResolveBelow(const Root& root, BytesView rel) {
                        : native_path::Join(memo_.below.parent, memo_.below.names.back());
     memo_.changes = names_.Changes();
   }
-  Below b = memo_.below;
+  b = memo_.below;
+  if (is_folder) return;
   bool missing = memo_.missing;
-  if (!rel.empty())
-    ResolveNext(b, rel.substr(last == BytesView::npos ? 0 : last + 1), rel.size(), missing);
-  return b;
+  const BytesView name = rel.substr(last == BytesView::npos ? 0 : last + 1);
+  if (name.empty()) return;
+  if (!b.names.empty()) b.parent = memo_.native;
+  ResolveNext(b, name, rel.size(), missing);
 }
 
 void FileSystem::ResolveNext(Below& b, BytesView comp, size_t end, bool& missing) {
   if (comp.empty()) return;
-  if (!b.names.empty()) b.parent = native_path::Join(b.parent, b.names.back());
   if (comp == "." || comp == "..") b.escapes = true;
   std::optional<std::string> hit;
   if (!missing) {
@@ -208,12 +214,12 @@ void FileSystem::AddedFile(const std::string& folder, const std::string& name) {
   if (memo_fresh) memo_.changes = names_.Changes();
 }
 
-WriteResult FileSystem::ResolveBeneath(BytesView within, bool create, Beneath& t) {
+WriteResult FileSystem::ResolveBeneath(BytesView within, bool create, Beneath& t, bool is_folder) {
   if (!StartsWith(t.path, within)) return Failed(EXDEV);
   int error = 0;
   t.root = RootFor(within, create, error);
   if (!t.root) return Failed(error);
-  t.below = ResolveBelow(*t.root, t.path.substr(within.size()));
+  ResolveBelow(*t.root, t.path.substr(within.size()), is_folder, t.below);
   if (t.below.escapes) return Failed(EXDEV);
   if (t.below.ambiguous != SIZE_MAX)
     return Refused(Refusal::kAmbiguous, t.Where(t.below.ambiguous));
@@ -244,8 +250,10 @@ size_t FileSystem::FirstLink(const Root& root, const Below& b, size_t n) {
 
 WriteResult FileSystem::CreateFolders(BytesView path, BytesView within) {
   if (within.empty()) return CreateFoldersUnconfined(path) ? WriteResult{} : Failed(errno);
-  Beneath t{path, within.size()};
-  if (WriteResult refused = ResolveBeneath(within, /*create=*/true, t); !refused) return refused;
+  Beneath t{path, within.size(), below_};
+  if (WriteResult refused = ResolveBeneath(within, /*create=*/true, t, /*is_folder=*/true);
+      !refused)
+    return refused;
   Root* root = t.root;
   const Below& b = t.below;
   // All there by the listings: a link among them shows when a file below
@@ -273,7 +281,7 @@ WriteResult FileSystem::CreateFolders(BytesView path, BytesView within) {
 
 WriteResult FileSystem::Create(BytesView path, BytesView within, const FileId* reading) {
   if (within.empty()) return CreateUnconfined(path, reading);
-  Beneath t{path, within.size()};
+  Beneath t{path, within.size(), below_};
   if (WriteResult refused = ResolveBeneath(within, /*create=*/false, t); !refused) return refused;
   Root* root = t.root;
   const Below& b = t.below;
@@ -395,7 +403,7 @@ bool FileSystem::RemoveDirectory(BytesView path, BytesView within) {
 }
 
 bool FileSystem::RemoveBelow(BytesView path, BytesView within, bool folder) {
-  Beneath t{path, within.size()};
+  Beneath t{path, within.size(), below_};
   if (!ResolveBeneath(within, /*create=*/false, t)) return false;
   Root* root = t.root;
   const Below& b = t.below;
@@ -419,7 +427,7 @@ bool FileSystem::RemoveBelow(BytesView path, BytesView within, bool folder) {
 }
 
 WriteResult FileSystem::OpenExistingBelow(BytesView path, BytesView within, int flags) {
-  Beneath t{path, within.size()};
+  Beneath t{path, within.size(), below_};
   if (WriteResult refused = ResolveBeneath(within, /*create=*/false, t); !refused) return refused;
   Root* root = t.root;
   const Below& b = t.below;

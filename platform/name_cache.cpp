@@ -29,6 +29,7 @@ std::optional<std::string> NameCache::Find(const std::string& dir, BytesView nam
 std::optional<std::string> NameCache::Lookup(const Listing& l, BytesView name, bool* ambiguous) {
   const auto it = l.by_upper.find(cp1251::Upper(name));
   if (it == l.by_upper.end()) {
+    if (l.other.empty()) return std::nullopt;
     std::string exact = cp1251::ToUtf8(name);
     if (l.other.count(exact)) return exact;
     return std::nullopt;
