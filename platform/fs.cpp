@@ -247,7 +247,7 @@ void FileSystem::Pin(BytesView folder, BytesView spelling) {
   pins_.push_back(std::move(pin));
   folders_.clear();
   roots_.clear();
-  memo_ = {};
+  memos_ = {};
 }
 
 bool CopyBytes(FileHandle& in, FileHandle& out) {

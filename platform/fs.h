@@ -1,6 +1,7 @@
 #pragma once
 // The file system as the program sees it: Windows-1251 paths with '/' as the
 // separator, names resolved ignoring letter case, Windows attribute words.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -135,7 +136,7 @@ class FileSystem {
     names_.Clear();
     folders_.clear();
     roots_.clear();
-    memo_ = {};
+    memos_ = {};
     pins_.clear();
   }
 
@@ -160,7 +161,7 @@ class FileSystem {
     std::string parent;                // the on-disk path of the last one's folder
     std::string Join(size_t n) const;  // the first n names joined by '/'
   };
-  // The folder part of the last path resolved below a root. A run writes
+  // The folder part of a path resolved lately below a root. A run writes
   // many files into one folder: while the name cache has not changed since,
   // the folder's components need no second look.
   struct FolderMemo {
@@ -208,8 +209,8 @@ class FileSystem {
   // Resolves the next component of b, found in b.parent (set by the
   // caller), ending at `end`.
   void ResolveNext(Below& b, BytesView comp, size_t end, bool& missing);
-  // names_.Added for a file written in folder: the memo stays true, as a
-  // file added to a folder changes none of the folders on its way.
+  // names_.Added for a file written in folder: a memo of that folder stays
+  // true, as a file added to a folder changes none of the folders on its way.
   void AddedFile(const std::string& folder, const std::string& name);
   // Fills t from within's root; refuses a path outside within, one with "."
   // or "..", and a name several entries fit only ignoring case.
@@ -229,8 +230,9 @@ class FileSystem {
   int OpenBeneath(int root, const std::string& rel, int flags, mode_t mode = 0);
 
   NameCache names_;
-  FolderMemo memo_;
-  Below below_;  // the path being written, resolved
+  std::array<FolderMemo, 2> memos_;
+  size_t next_memo_ = 0;  // the memo made next
+  Below below_;           // the path being written, resolved
   // Absolute folder paths already resolved, to their native form.
   std::unordered_map<Bytes, std::string, BytesHash, std::equal_to<>> folders_;
   std::unordered_map<Bytes, Root, BytesHash, std::equal_to<>> roots_;

@@ -165,31 +165,36 @@ void FileSystem::ResolveBelow(const Root& root, BytesView rel, bool is_folder, B
   // file look it up once.
   const size_t last = is_folder ? rel.size() : rel.rfind(kSep);
   const BytesView folder = rel.substr(0, last == BytesView::npos ? 0 : last);
-  if (memo_.root != &root || memo_.changes != names_.Changes() || memo_.rel != folder) {
-    memo_ = {};
-    memo_.root = &root;
-    memo_.rel = Bytes(folder);
-    memo_.below.parent = root.native;
+  // Stage 1 makes a file's folder in the spelling the log shows and the
+  // file in its own: two memos, so that neither pushes the other out.
+  FolderMemo* memo = nullptr;
+  for (FolderMemo& m : memos_)
+    if (m.root == &root && m.changes == names_.Changes() && m.rel == folder) memo = &m;
+  if (!memo) {
+    memo = &memos_[next_memo_];
+    next_memo_ = (next_memo_ + 1) % memos_.size();
+    *memo = {};
+    memo->root = &root;
+    memo->rel = Bytes(folder);
+    Below& m = memo->below;
+    m.parent = root.native;
     for (size_t start = 0; start < folder.size();) {
       size_t end = folder.find(kSep, start);
       if (end == BytesView::npos) end = folder.size();
       const BytesView comp = folder.substr(start, end - start);
-      Below& m = memo_.below;
       if (!comp.empty() && !m.names.empty()) m.parent = native_path::Join(m.parent, m.names.back());
-      ResolveNext(m, comp, end, memo_.missing);
+      ResolveNext(m, comp, end, memo->missing);
       start = end + 1;
     }
-    memo_.native = memo_.below.names.empty()
-                       ? root.native
-                       : native_path::Join(memo_.below.parent, memo_.below.names.back());
-    memo_.changes = names_.Changes();
+    memo->native = m.names.empty() ? root.native : native_path::Join(m.parent, m.names.back());
+    memo->changes = names_.Changes();
   }
-  b = memo_.below;
+  b = memo->below;
   if (is_folder) return;
-  bool missing = memo_.missing;
+  bool missing = memo->missing;
   const BytesView name = rel.substr(last == BytesView::npos ? 0 : last + 1);
   if (name.empty()) return;
-  if (!b.names.empty()) b.parent = memo_.native;
+  if (!b.names.empty()) b.parent = memo->native;
   ResolveNext(b, name, rel.size(), missing);
 }
 
@@ -209,9 +214,10 @@ void FileSystem::ResolveNext(Below& b, BytesView comp, size_t end, bool& missing
 }
 
 void FileSystem::AddedFile(const std::string& folder, const std::string& name) {
-  const bool memo_fresh = memo_.changes == names_.Changes() && memo_.native == folder;
+  const uint64_t before = names_.Changes();
   names_.Added(folder, name);
-  if (memo_fresh) memo_.changes = names_.Changes();
+  for (FolderMemo& m : memos_)
+    if (m.changes == before && m.native == folder) m.changes = names_.Changes();
 }
 
 WriteResult FileSystem::ResolveBeneath(BytesView within, bool create, Beneath& t, bool is_folder) {
