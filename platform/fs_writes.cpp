@@ -98,7 +98,10 @@ bool StartsWith(BytesView path, BytesView folder) {
 
 std::string FileSystem::Below::Join(size_t n) const {
   std::string out;
-  for (size_t i = 0; i < n; ++i) out += (i ? "/" : "") + names[i];
+  for (size_t i = 0; i < n; ++i) {
+    if (i) out += '/';
+    out += names[i];
+  }
   return out;
 }
 
