@@ -12,7 +12,8 @@
 # Environment: SMALL_PAGES (10000) and LARGE_PAGES (1000) pages of 1 KB and
 # 640 KB; TMPFS_DIR (/dev/shm) and DISK_DIR (/var/tmp) where the sites and
 # the outputs go (the large site needs about 3.5 GB in each); RUN_ARGS, more
-# options for lingsite-batch (e.g. "--jobs 1").
+# options for lingsite-batch (e.g. "--jobs 1"); PLACES ("tmpfs disk") and
+# SIZES ("1024 655360") to measure only some of the rows.
 #
 # Before the rounds the floor checks that it writes what the run writes
 # (floor --compare), and the run is checked to finish with status 0.
@@ -85,11 +86,11 @@ echo "load: $(uptime)"
 echo "lingsite-batch ${run_args[*]:-}; medians of $rounds rounds, wall-clock seconds"
 printf '%-30s %9s %9s %9s %10s %10s %9s %9s\n' "" "floor" "run" "cp -r" "floor us/p" \
   "run us/p" "run/floor" "run/cp"
-for place in tmpfs disk; do
+for place in ${PLACES:-tmpfs disk}; do
   if [ "$place" = tmpfs ]; then base=${TMPFS_DIR:-/dev/shm}; else base=${DISK_DIR:-/var/tmp}; fi
   dir=$(mktemp -d "$base/lingsite-floor-XXXXXX")
   work+=("$dir")
-  for size in 1024 655360; do
+  for size in ${SIZES:-1024 655360}; do
     if [ "$size" = 1024 ]; then pages=$small; else pages=$large; fi
     make_site "$pages" "$size"
     kb=$((size / 1024))
