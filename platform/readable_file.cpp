@@ -28,6 +28,7 @@ ReadableFile OpenRegularAt(int dirfd, const std::string& name) {
   // O_NONBLOCK stays: it does nothing to a regular file, and clearing it
   // would cost a system call for every file read.
   r.id = FileId::Of(st);
+  r.size = static_cast<uint64_t>(st.st_size);
   return r;
 }
 

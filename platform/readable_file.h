@@ -2,6 +2,7 @@
 // Opening a file to read it. Only regular files (and links to them) are
 // read: a FIFO would block the run, a device could feed it without end. The
 // open itself never blocks, whatever stands at the name.
+#include <cstdint>
 #include <string>
 
 #include "platform/error.h"
@@ -13,6 +14,7 @@ namespace ls {
 struct ReadableFile {
   FileHandle file;
   FileId id;                         // what was opened, for telling it from a target
+  uint64_t size = 0;                 // its size when it was opened
   int error = 0;                     // errno when it did not open
   Refusal refusal = Refusal::kNone;  // kNotRegular for anything but a regular file
   explicit operator bool() const { return file.IsOpen(); }

@@ -12,11 +12,20 @@ namespace {
 // log lines, so the number stays bounded.
 constexpr size_t kPagesInHandPerWorker = 16;
 
+// The largest page the walk's thread runs in the workers' stead: one that
+// is read in one go, so that the window's events wait no longer for it
+// than for the opening of a page.
+constexpr uint64_t kSmallPage = 64 * 1024;
+
 }  // namespace
 
 ReplaceWorkers::ReplaceWorkers(RunState& st, Window& win, const MarkupMatcher& matcher,
                                unsigned workers)
-    : st_(st), win_(win), matcher_(matcher), limit_(kPagesInHandPerWorker * size_t{workers}) {
+    : st_(st),
+      win_(win),
+      matcher_(matcher),
+      limit_(kPagesInHandPerWorker * size_t{workers}),
+      own_matcher_(matcher) {
   matchers_.reserve(workers);
   for (unsigned w = 0; w < workers; ++w) matchers_.push_back(matcher);
   for (MarkupMatcher& m : matchers_) threads_.emplace_back([this, &m] { Work(m); });
@@ -36,6 +45,7 @@ void ReplaceWorkers::Page(ReadableFile file, const Bytes& src, const Bytes& trn,
                           const Bytes& mac, Gathered gathered) {
   ShowUntil(limit_ - 1);
   auto job = std::make_unique<Job>(win_, stop_);
+  job->small = file.size <= kSmallPage;
   if (gathered) {
     job->gathered = std::move(gathered);
     if (spare_scans_.empty()) {
@@ -72,29 +82,50 @@ void ReplaceWorkers::Work(MarkupMatcher& matcher) {
       job = queue_.front();
       queue_.pop_front();
     }
-    own.StopFlag = false;
-    own.FailureCount = 0;
-    job->record.StopInto(&own.StopFlag);
-    job->record.PumpEvents();  // a stop already made ends the page at its first position
-    try {
-      RunOpenedPage(own, job->record, matcher, *job->page);
-    } catch (...) {
-      job->error = std::current_exception();
-    }
-    job->page.reset();  // its files closed now, not when it is shown
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job->failures = own.FailureCount;
-      job->done = true;
-    }
-    done_.notify_all();
+    Run(*job, matcher, own);
   }
+}
+
+void ReplaceWorkers::Run(Job& job, MarkupMatcher& matcher, RunState& own) {
+  own.StopFlag = false;
+  own.FailureCount = 0;
+  job.record.StopInto(&own.StopFlag);
+  job.record.PumpEvents();  // a stop already made ends the page at its first position
+  try {
+    RunOpenedPage(own, job.record, matcher, *job.page);
+  } catch (...) {
+    job.error = std::current_exception();
+  }
+  job.page.reset();  // its files closed now, not when it is shown
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job.failures = own.FailureCount;
+    job.done = true;
+  }
+  done_.notify_all();
+}
+
+bool ReplaceWorkers::RunSmallHere() {
+  Job* job;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.empty() || !queue_.front()->small) return false;
+    job = queue_.front();
+    queue_.pop_front();
+  }
+  Run(*job, own_matcher_, own_state_);
+  return true;
 }
 
 void ReplaceWorkers::ShowUntil(size_t keep) {
   while (!in_hand_.empty()) {
     Job& front = *in_hand_.front();
     bool done;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done = front.done;
+    }
+    if (!done && in_hand_.size() > keep && RunSmallHere()) continue;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!front.done && in_hand_.size() > keep)

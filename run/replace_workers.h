@@ -5,7 +5,10 @@
 // gets every page's lines in walk order: the log, TransList, the run lists
 // and the captions come out as from one thread. A stop reaches every worker
 // at its next position test; the pages in hand end there, keep what was
-// written and are listed, and no page is begun after.
+// written and are listed, and no page is begun after. When the walk's
+// thread would wait for the workers, it runs a small page of theirs
+// itself: on a machine whose other cores are busy, the workers may not run
+// for a while.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -48,11 +51,18 @@ class ReplaceWorkers {
     bool done = false;  // under mutex_
     std::exception_ptr error;
     uint32_t failures = 0;  // logged by the byte loop, counted when shown
+    bool small = false;     // the walk's thread may run it
     Gathered gathered;
     std::unique_ptr<PageScans> scans;  // with gathered
   };
 
   void Work(MarkupMatcher& matcher);
+  // Runs a page taken from the queue, on whichever thread, with `own` as
+  // the byte loop's run state.
+  void Run(Job& job, MarkupMatcher& matcher, RunState& own);
+  // Runs the next queued page here when it is small; false when there is
+  // none such.
+  bool RunSmallHere();
   // Shows the finished pages at the front, in order, until no more than
   // `keep` are in hand, waiting for them as needed; handles the window's
   // events meanwhile, and passes a stop request on to the workers.
@@ -70,6 +80,8 @@ class ReplaceWorkers {
   bool closing_ = false;
   std::vector<std::unique_ptr<PageScans>> spare_scans_;  // kept for the next pages
   std::vector<MarkupMatcher> matchers_;
+  MarkupMatcher own_matcher_;  // for the pages the walk's thread runs
+  RunState own_state_;
   std::vector<std::thread> threads_;
 };
 
