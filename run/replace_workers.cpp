@@ -12,6 +12,11 @@ namespace {
 // log lines, so the number stays bounded.
 constexpr size_t kPagesInHandPerWorker = 16;
 
+// Queued pages that wake a worker. A worker takes every queued page before
+// it sleeps again; on small pages a wake-up for each page would cost about
+// as much as the page. The walk's thread wakes them all before it waits.
+constexpr size_t kWakeAt = 4;
+
 // The largest page the walk's thread runs in the workers' stead: one that
 // is read in one go, so that the window's events wait no longer for it
 // than for the opening of a page.
@@ -58,14 +63,16 @@ void ReplaceWorkers::Page(ReadableFile file, const Bytes& src, const Bytes& trn,
   }
   job->page =
       OpenPage(st_, job->record, matcher_, std::move(file), src, trn, koi, mac, job->scans.get());
+  size_t queued = 0;
   if (job->page) {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(job.get());
+    queued = queue_.size();
   } else {
     job->done = true;  // no variant ticked: nothing to run
   }
   in_hand_.push_back(std::move(job));
-  work_.notify_one();
+  if (queued >= kWakeAt) work_.notify_one();
   ShowUntil(limit_);  // whatever is finished already
 }
 
@@ -128,8 +135,10 @@ void ReplaceWorkers::ShowUntil(size_t keep) {
     if (!done && in_hand_.size() > keep && RunSmallHere()) continue;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (!front.done && in_hand_.size() > keep)
+      if (!front.done && in_hand_.size() > keep) {
+        work_.notify_all();  // for the pages queued since the last wake-up
         done_.wait_for(lock, std::chrono::milliseconds(50), [&] { return front.done; });
+      }
       done = front.done;
     }
     if (done) {
