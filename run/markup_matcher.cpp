@@ -242,6 +242,17 @@ bool MarkupMatcher::Holds(const Remembered& slot, const unsigned char* page, siz
 
 int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMask* excluded) {
   if (excluded || avail < sizeof(uint64_t)) return Match(page, avail, excluded, true);
+  // Where rows follow each other with no text between them, hardly a look-up
+  // hits (the bytes after a row decide it too): the memo is then left alone
+  // for a while, and tried again.
+  if (memo_rest_ > 0) {
+    --memo_rest_;
+    return Match(page, avail, nullptr, true);
+  }
+  if (++memo_tried_ == kMemoTrial) {
+    if (memo_hits_ < kMemoTrial / 4) memo_rest_ = kMemoRest;
+    memo_tried_ = memo_hits_ = 0;
+  }
   if (memo_.empty()) memo_.resize(size_t{1} << kMemoBits);
   // A row decided by up to eight bytes is remembered by them; a longer one
   // by twelve, as page names share their first eight bytes by the dozen
@@ -249,14 +260,20 @@ int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMas
   uint64_t key;
   std::memcpy(&key, page, sizeof key);
   Remembered& short_slot = memo_[(key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
-  if (Holds(short_slot, page, avail, key)) return short_slot.row;
+  if (Holds(short_slot, page, avail, key)) {
+    ++memo_hits_;
+    return short_slot.row;
+  }
   Remembered* long_slot = nullptr;
   if (avail >= kLongMemoKey) {
     uint32_t more;
     std::memcpy(&more, page + 8, sizeof more);
     const uint64_t long_key = key ^ (more * 0xC2B2AE3D27D4EB4Fu);
     long_slot = &memo_[(long_key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
-    if (Holds(*long_slot, page, avail, key)) return long_slot->row;
+    if (Holds(*long_slot, page, avail, key)) {
+      ++memo_hits_;
+      return long_slot->row;
+    }
   }
   size_t decided = 0;
   const int row = Match(page, avail, nullptr, true, &decided);

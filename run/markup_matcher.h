@@ -162,6 +162,10 @@ class MarkupMatcher {
   static constexpr unsigned kMemoBits = 12;
   static constexpr size_t kLongMemoKey = 12;
   std::vector<Remembered> memo_;
+  // Look-ups counted in trials of kMemoTrial: fewer than a quarter hits,
+  // and the next kMemoRest walks go without the memo.
+  static constexpr uint32_t kMemoTrial = 32, kMemoRest = 256;
+  uint32_t memo_tried_ = 0, memo_hits_ = 0, memo_rest_ = 0;
 
   PageBuffersSlot buffers_;
 };
