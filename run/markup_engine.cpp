@@ -75,10 +75,12 @@ struct PageBuffers {
   }
 };
 
-PageBuffersSlot::~PageBuffersSlot() { delete buffers_; }
+PageBuffersSlot::PageBuffersSlot() = default;
+PageBuffersSlot::PageBuffersSlot(const PageBuffersSlot&) {}
+PageBuffersSlot::~PageBuffersSlot() = default;
 
 PageBuffers& PageBuffersSlot::Get(size_t rows) {
-  if (!buffers_) buffers_ = new PageBuffers(rows);
+  if (!buffers_) buffers_ = std::make_unique<PageBuffers>(rows);
   return *buffers_;
 }
 

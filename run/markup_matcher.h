@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -25,15 +26,15 @@ constexpr size_t kMarkupWindow = 255;
 struct PageBuffers;
 class PageBuffersSlot {
  public:
-  PageBuffersSlot() = default;
-  PageBuffersSlot(const PageBuffersSlot&) {}
+  PageBuffersSlot();
+  PageBuffersSlot(const PageBuffersSlot&);
   PageBuffersSlot& operator=(const PageBuffersSlot&) { return *this; }
   ~PageBuffersSlot();
   // Made at the first page.
   PageBuffers& Get(size_t rows);
 
  private:
-  PageBuffers* buffers_ = nullptr;
+  std::unique_ptr<PageBuffers> buffers_;
 };
 
 // Rows left out of the search for one page (the start page's own name):
