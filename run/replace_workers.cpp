@@ -129,17 +129,14 @@ void ReplaceWorkers::ShowUntil(size_t keep) {
     Job& front = *in_hand_.front();
     bool done;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
       done = front.done;
     }
-    if (!done && in_hand_.size() > keep && RunSmallHere()) continue;
-    {
+    if (!done && in_hand_.size() > keep) {
+      if (RunSmallHere()) continue;
       std::unique_lock<std::mutex> lock(mutex_);
-      if (!front.done && in_hand_.size() > keep) {
-        work_.notify_all();  // for the pages queued since the last wake-up
-        done_.wait_for(lock, std::chrono::milliseconds(50), [&] { return front.done; });
-      }
-      done = front.done;
+      work_.notify_all();  // for the pages queued since the last wake-up
+      done = done_.wait_for(lock, std::chrono::milliseconds(50), [&] { return front.done; });
     }
     if (done) {
       front.record.Show();
