@@ -21,7 +21,14 @@ namespace {
 // once per chunk: a stop request made then is honoured before the next
 // byte is written. Delay pumps too, after every status line.
 constexpr size_t kChunk = 64 * 1024;
+// A variant is written kOutBuffer bytes at a time (a little more for
+// KOI8-R). Its conversion takes the text a piece at a time, and a piece
+// begun below kOutBuffer may run on into the room after it, each byte
+// taking up to kKoi8rMaxBytes: so the KOI8-R variant is written in whole
+// buffers, as the others are, not in halves (twice the system calls).
 constexpr size_t kOutBuffer = 64 * 1024;
+constexpr size_t kKoi8rPiece = 4096;
+constexpr size_t kOutRoom = kOutBuffer + kKoi8rPiece * kKoi8rMaxBytes;
 
 // Paths and names compared as the file system compares them.
 bool SameIgnoringCase(BytesView a, BytesView b) {
@@ -55,9 +62,9 @@ struct PageBuffers {
   // The unread part of the page and the bytes before it that a page name
   // looks back to (see ByteLoop).
   std::unique_ptr<unsigned char[]> in{new unsigned char[kRunLookBack + kMarkupWindow + 1 + kChunk]};
-  std::array<std::unique_ptr<char[]>, 3> out{std::make_unique_for_overwrite<char[]>(kOutBuffer),
-                                             std::make_unique_for_overwrite<char[]>(kOutBuffer),
-                                             std::make_unique_for_overwrite<char[]>(kOutBuffer)};
+  std::array<std::unique_ptr<char[]>, 3> out{std::make_unique_for_overwrite<char[]>(kOutRoom),
+                                             std::make_unique_for_overwrite<char[]>(kOutRoom),
+                                             std::make_unique_for_overwrite<char[]>(kOutRoom)};
   std::vector<uint32_t> candidates;  // in the buffer, for one chunk
 
   // A page repeats its links: each row's status lines are built once a
@@ -95,13 +102,13 @@ class Output {
       : st_(st), win_(win), target_(target), writing_(target.ticked && target.sink), buf_(buf) {}
 
   void Put(const char* p, size_t n) {
-    if (n <= 32 && writing_ && kOutBuffer - used_ >= n) {  // a replacement, a short run
+    if (n <= 32 && writing_ && used_ + n <= kOutBuffer) {  // a replacement, a short run
       CopyShort(buf_ + used_, p, n);
       used_ += n;
       return;
     }
     while (writing_ && n > 0) {
-      if (used_ == kOutBuffer) Flush();
+      if (used_ >= kOutBuffer) Flush();
       const size_t take = std::min(n, kOutBuffer - used_);
       std::memcpy(buf_ + used_, p, take);
       used_ += take;
@@ -111,12 +118,11 @@ class Output {
   }
 
   // Through the KOI8-R conversion (the given build of it), a piece at a
-  // time, each with room for its longest form.
+  // time: one begun below kOutBuffer has room for its longest form.
   void PutKoi8r(const unsigned char* p, size_t n, SimdPath simd) {
-    constexpr size_t kPiece = kOutBuffer / (2 * kKoi8rMaxBytes);
     while (writing_ && n > 0) {
-      if (kOutBuffer - used_ < kPiece * kKoi8rMaxBytes) Flush();
-      const size_t take = std::min(n, kPiece);
+      if (used_ >= kOutBuffer) Flush();
+      const size_t take = std::min({n, kOutBuffer - used_, kKoi8rPiece});
       used_ += EncodeKoi8r(p, take, reinterpret_cast<unsigned char*>(buf_ + used_), simd);
       p += take;
       n -= take;
@@ -139,7 +145,7 @@ class Output {
   Window& win_;
   VariantTarget& target_;
   bool writing_;
-  char* buf_;  // kOutBuffer bytes
+  char* buf_;  // kOutRoom bytes
   size_t used_ = 0;
 };
 
