@@ -5,12 +5,14 @@
 // byte before anything is timed. Prints the ratios at the end. A last row
 // runs the engine alone on a thousand pages of 1 KB (the start of a site's
 // page: its menu of links), where what a page costs beside its bytes
-// shows.
+// shows. Last, for each page the engine ran on, rounds that time the
+// engine and Perl back to back, and the median of their ratios.
 //
-//   engine_bench [--size=MIB] [benchmark options]
+//   engine_bench [--size=MIB] [--pairs=ROUNDS] [benchmark options]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,6 +168,55 @@ double RunPerl(Setup& s, const Input& in) {
   return seconds;
 }
 
+double ThreadSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The engine's CPU seconds for the page (a thread's, as the benchmarks
+// count them), the mean of a few runs: one is short beside Perl's.
+double EngineSeconds(Setup& s, const Input& in) {
+  constexpr int kRuns = 3;
+  const double start = ThreadSeconds();
+  for (int i = 0; i < kRuns; ++i) RunEngine(s, in, *s.matcher);
+  return (ThreadSeconds() - start) / kRuns;
+}
+
+// The rows above time the engine and Perl minutes apart, and this machine
+// changes speed between them. Here each round times the two back to back,
+// the order alternating, and keeps Perl's time over the engine's.
+struct PairedRatios {
+  double engine_mb = 0, perl_mb = 0;  // the medians, MB/s of source
+  double median = 0, low = 0, high = 0;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+PairedRatios Paired(Setup& s, const Input& in, int rounds) {
+  std::vector<double> engine, perl, ratios;
+  for (int r = 0; r < rounds; ++r) {
+    double e = 0, p = 0;
+    if (r % 2 == 0) {
+      e = EngineSeconds(s, in);
+      p = RunPerl(s, in);
+    } else {
+      p = RunPerl(s, in);
+      e = EngineSeconds(s, in);
+    }
+    const double mb = static_cast<double>(in.size) / 1e6;
+    engine.push_back(mb / e);
+    perl.push_back(mb / p);
+    ratios.push_back(p / e);
+  }
+  const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  return {Median(engine), Median(perl), Median(ratios), *low, *high};
+}
+
 // The outputs must agree before either is timed.
 bool SameOutputs(Setup& s, const Input& in, MarkupMatcher& m) {
   RunEngine(s, in, m);
@@ -272,14 +323,38 @@ void PrintRatios(const Setup& s, const std::map<std::string, double>& mb) {
   if (a > 0 && c > 0) std::printf("match-dense (c) / link-dense (a), engine: %.2f\n", c / a);
 }
 
+// For the pages the engine ran on.
+void PrintPaired(Setup& s, const std::map<std::string, double>& mb, int rounds) {
+  if (rounds <= 0) return;
+  bool header = false;
+  for (const Input& in : s.inputs) {
+    if (!mb.count("engine/" + in.key)) continue;
+    if (!header) {
+      std::printf(
+          "\npaired: %d rounds a page, engine (%s) and perl back to back, the order "
+          "alternating; CPU time\n%-34s %8s %8s %12s %15s\n",
+          rounds, SimdPathName(s.matcher->Simd()), "page (medians, MB/s of source)", "engine",
+          "perl", "engine/perl", "lowest-highest");
+      header = true;
+    }
+    const PairedRatios r = Paired(s, in, rounds);
+    std::printf("%-34s %8.1f %8.1f %11.1fx %7.1f-%.1fx\n", in.title.c_str(), r.engine_mb, r.perl_mb,
+                r.median, r.low, r.high);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 }  // namespace ls::bench
 
 int main(int argc, char** argv) {
   using namespace ls::bench;
   size_t mib = 8;
-  for (int i = 1; i < argc; ++i)
+  int pairs = 7;
+  for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--size=", 7) == 0) mib = std::stoul(argv[i] + 7);
+    if (std::strncmp(argv[i], "--pairs=", 8) == 0) pairs = std::stoi(argv[i] + 8);
+  }
   benchmark::Initialize(&argc, argv);
 
   Setup s;
@@ -324,6 +399,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(s, reporter.mb_per_s);
+  PrintPaired(s, reporter.mb_per_s, pairs);
   benchmark::Shutdown();
   return 0;
 }
