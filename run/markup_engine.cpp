@@ -22,11 +22,14 @@ namespace {
 // byte is written. Delay pumps too, after every status line.
 constexpr size_t kChunk = 64 * 1024;
 // A variant is written kOutBuffer bytes at a time (a little more for
-// KOI8-R). Its conversion takes the text a piece at a time, and a piece
-// begun below kOutBuffer may run on into the room after it, each byte
-// taking up to kKoi8rMaxBytes: so the KOI8-R variant is written in whole
-// buffers, as the others are, not in halves (twice the system calls).
-constexpr size_t kOutBuffer = 64 * 1024;
+// KOI8-R): on a virtual machine a system call costs more than copying
+// 64 KiB, and 256 KiB writes took a tenth off the prose page's time
+// against 64 KiB ones, where the kernel's work is most of it. The memory
+// is touched only as far as a page fills it. The KOI8-R conversion takes
+// the text a piece at a time, and a piece begun below kOutBuffer may run
+// on into the room after it, each byte taking up to kKoi8rMaxBytes: so
+// that variant too is written in whole buffers, not in halves.
+constexpr size_t kOutBuffer = 256 * 1024;
 constexpr size_t kKoi8rPiece = 4096;
 constexpr size_t kOutRoom = kOutBuffer + kKoi8rPiece * kKoi8rMaxBytes;
 
