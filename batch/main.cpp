@@ -97,9 +97,9 @@ int main(int argc, char** argv) {
   st.Dirs = ls::FindAppDirs(ls::ProgramDir());
   st.IniName = opts->ini ? *opts->ini : st.Dirs.settings + "lingsite.ini";
   // The pauses of --pace are the desktop program's, which has one thread.
-  st.Stage2Workers = opts->pace   ? 1
-                     : opts->jobs ? opts->jobs
-                                  : std::max(1u, std::thread::hardware_concurrency());
+  st.Workers = opts->pace   ? 1
+               : opts->jobs ? opts->jobs
+                            : std::max(1u, std::thread::hardware_concurrency());
   const ls::batch::Console console{opts->quiet, opts->pace, opts->clean,
                                    ::isatty(STDERR_FILENO) == 1};
   ls::batch::BatchWindow win(st, console, g_interrupted);

@@ -221,8 +221,7 @@ RunOutcome RunStages(RunState& st, Window& win) {
   win.AppendLog("  ");
   CopyPassState pass;
   pass.extensions = SplitLines(win.ExtensionListText());
-  WalkTree(
-      st, st.SourceDir, [&](const WalkEntry& e) { CopyPass(st, win, pass, e); }, &win);
+  RunCopyStage(st, win, pass);
 
   const uint16_t h = st.HtmCount;
   st.TargetTotal = static_cast<uint16_t>((win.Ticked(Variant::Translate) ? h : 0) +

@@ -4,6 +4,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "run/copy_pass_workers.h"
 #include "run/koi8r.h"
 #include "run/targets.h"
 #include "state/failure_log.h"
@@ -11,6 +12,10 @@
 
 namespace ls {
 namespace {
+
+// The smallest file whose bytes a worker copies: below it, handing the copy
+// over costs about as much as the copy.
+constexpr uint64_t kLargeFile = 64 * 1024;
 
 void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
   if (!pass.names.insert(cp1251::Upper(name)).second) return;  // the name has its row
@@ -57,6 +62,8 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
     if (InRefusedFolder(st, target)) return;
   } else if (!out.file) {
     throw PlatformError::CannotCreate(dst, out.error);
+  } else if (pass.workers && in.size >= kLargeFile) {
+    pass.workers->Copy(std::move(in.file), std::move(out.file), dst, Cat(path, " -> ", target));
   } else {
     if (!CopyBytes(in.file, out.file) || !out.file.Close())
       throw PlatformError::UnableToWrite(dst, errno);
@@ -65,6 +72,24 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
   if (!IsHypertextPath(path, pass.extensions)) return;
   ++st.HtmCount;
   AddNameRow(st, pass, Bytes(FileNameOf(target)));
+}
+
+void RunCopyStage(RunState& st, Window& win, CopyPassState& pass) {
+  if (st.Workers <= 1)
+    return WalkTree(
+        st, st.SourceDir, [&](const WalkEntry& e) { CopyPass(st, win, pass, e); }, &win);
+  CopyWorkers workers(win, st.Workers);
+  pass.workers = &workers;
+  try {
+    WalkTree(
+        st, st.SourceDir, [&](const WalkEntry& e) { CopyPass(st, workers, pass, e); }, &workers);
+  } catch (...) {
+    pass.workers = nullptr;
+    workers.Finish();  // a copy handed over before this failed first
+    throw;
+  }
+  workers.Finish();
+  pass.workers = nullptr;
 }
 
 }  // namespace ls

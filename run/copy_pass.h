@@ -10,11 +10,14 @@
 
 namespace ls {
 
+class CopyWorkers;
+
 struct CopyPassState {
   BytesList extensions;             // the extension list, read once per pass
   std::unordered_set<Bytes> names;  // names met so far, upper-cased
   // Distinct names that found no room in the table: counted, never stored.
   size_t overflow = 0;
+  CopyWorkers* workers = nullptr;  // large files' bytes copied on other threads, when given
 };
 
 // The stage-1 visitor: copies one file of the source tree. With web names
@@ -22,5 +25,10 @@ struct CopyPassState {
 // KOI8-R, as the KOI8-R variant spells its links); without, created folders
 // are upper case and files lower case.
 void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e);
+
+// Walks SourceDir with CopyPass, logging what the walk passes over. With
+// st.Workers above 1 the bytes of large files are copied on that many
+// threads, and the window gets everything in the order one thread gives.
+void RunCopyStage(RunState& st, Window& win, CopyPassState& pass);
 
 }  // namespace ls

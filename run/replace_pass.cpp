@@ -74,8 +74,7 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEn
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
   ReplacePassState pass{extensions, MarkupMatcher(st.Markup), {}};
   std::optional<ReplaceWorkers> workers;
-  if (st.Stage2Workers > 1)
-    pass.workers = &workers.emplace(st, win, pass.matcher, st.Stage2Workers);
+  if (st.Workers > 1) pass.workers = &workers.emplace(st, win, pass.matcher, st.Workers);
   // Stage 1 has already logged the entries it had to pass over.
   WalkTree(st, st.SourceDir, [&](const WalkEntry& e) { ReplacePass(st, win, pass, e); });
   if (workers) workers->Finish();

@@ -26,7 +26,7 @@ struct ReplacePassState {
 // and wrote them.
 void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e);
 
-// Walks SourceDir with ReplacePass, on st.Stage2Workers threads; fills
+// Walks SourceDir with ReplacePass, on st.Workers threads; fills
 // TransList and TargetDone.
 void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions);
 

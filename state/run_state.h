@@ -35,9 +35,10 @@ struct RunState {
   // Failures logged since Create was pressed (see LogFailure).
   uint32_t FailureCount = 0;
 
-  // Threads stage 2 runs its pages on: 1 in the desktop program, which
-  // runs on its window's thread alone; lingsite-batch takes --jobs.
-  unsigned Stage2Workers = 1;
+  // Threads stage 1 copies large files on and stage 2 runs its pages on:
+  // 1 in the desktop program, which runs on its window's thread alone;
+  // lingsite-batch takes --jobs.
+  unsigned Workers = 1;
 
   MarkupTable Markup;
 

@@ -214,11 +214,12 @@ std::map<std::string, Bytes> TreeOf(const std::filesystem::path& root) {
   return files;
 }
 
-// Stage 2 on two threads writes what one thread writes: the same tree, the
-// same run lists and log, the same output and failure count, on the sample
-// site (with the demo translator) and on a site of many pages of many sizes
-// with a variant that cannot be written, with web names (links gathered as
-// the pages are written, the link pass, its report) and without.
+// Two threads (stage 1 copying large files, stage 2 writing pages) write
+// what one thread writes: the same tree, the same run lists and log, the
+// same output and failure count, on the sample site (with the demo
+// translator) and on a site of many pages of many sizes with a variant that
+// cannot be written, with web names (links gathered as the pages are
+// written, the link pass, its report) and without.
 TEST(Batch, TwoWorkersWriteWhatOneWrites) {
   TempTree t;
   for (int i = 0; i < 60; ++i) {
@@ -267,6 +268,36 @@ TEST(Batch, TwoWorkersWriteWhatOneWrites) {
     EXPECT_EQ(outs[0], outs[1]);
     EXPECT_EQ(errs[0], errs[1]);
   }
+}
+
+// A large file whose copy fails on a worker (here: larger than the
+// process may write) ends the run at its turn, as with one thread: the
+// files before it are logged, nothing after it, and the error is the same.
+TEST(Batch, ACopyThatFailsOnAWorkerEndsTheRunAtItsTurn) {
+  BatchRun b;
+  for (int i = 0; i < 8; ++i) {
+    const size_t size = i == 5 ? 300 * 1024 : (i % 2 ? 100 * 1024 : 100);
+    b.t.Write(Cat("src/f", std::to_string(i), ".htm"), Bytes(size, 'x'));
+  }
+  std::string outs[2], errs[2];
+  for (const int jobs : {1, 2}) {
+    std::filesystem::remove_all(b.t.Path() / "dst");
+    auto args = b.Args({"--jobs", std::to_string(jobs)});
+    args.erase(std::find(args.begin(), args.end(), "--quiet"));
+    // Writes beyond 200 KB fail with EFBIG instead of ending the process.
+    args.insert(args.begin(),
+                {"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 200; exec \"$0\" \"$@\""});
+    const auto r = RunChild(args);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_NE(r.err.find("Error: Unable to write to "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("F4.HTM -> "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("F5.HTM -> "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("F6.HTM -> "), std::string::npos) << r.out;
+    outs[jobs - 1] = r.out;
+    errs[jobs - 1] = r.err;
+  }
+  EXPECT_EQ(outs[0], outs[1]);
+  EXPECT_EQ(errs[0], errs[1]);
 }
 
 TEST(Batch, CtrlCStopsTheRunAsEscDoes) {

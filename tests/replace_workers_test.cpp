@@ -25,7 +25,7 @@ TEST(ReplaceWorkers, AStopLeavesNoPageHalfListed) {
       page += "<a href=\"p" + std::to_string((i + 1) % kPages) + ".htm\">x</a> ";
     f.tree.Write("src/p" + std::to_string(i) + ".htm", page);
   }
-  f.st.Stage2Workers = 3;
+  f.st.Workers = 3;
   int shown = 0;
   f.win.on_events = [&] {
     // Two pages shown in stage 2: the workers are in the pages after them.

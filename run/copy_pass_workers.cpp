@@ -1,0 +1,117 @@
+#include "run/copy_pass_workers.h"
+
+#include <cerrno>
+
+#include "platform/error.h"
+#include "platform/fs.h"
+
+namespace ls {
+namespace {
+
+// Copies in hand (handed over, not yet shown) for each worker. Each holds
+// two descriptors and what the walk showed after it.
+constexpr size_t kCopiesInHandPerWorker = 8;
+
+}  // namespace
+
+CopyWorkers::CopyWorkers(Window& shown, unsigned workers)
+    : shown_(shown), limit_(kCopiesInHandPerWorker * size_t{workers}) {
+  for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
+}
+
+CopyWorkers::~CopyWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;  // an error ended the walk: the copies not taken are left
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void CopyWorkers::Copy(FileHandle in, FileHandle out, const Bytes& dst, const Bytes& line) {
+  ShowUntil(limit_ - 1);
+  auto job = std::make_unique<Job>(shown_, never_);
+  job->in = std::move(in);
+  job->out = std::move(out);
+  job->dst = dst;
+  job->line = line;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(job.get());
+  }
+  in_hand_.push_back(std::move(job));
+  work_.notify_one();
+  ShowUntil(limit_);  // whatever is done already
+}
+
+void CopyWorkers::AppendLog(const Bytes& line) { Sink().AppendLog(line); }
+void CopyWorkers::SetStageLine(const Bytes& text) { Sink().SetStageLine(text); }
+void CopyWorkers::SetCurrentActionLine(const Bytes& text) { Sink().SetCurrentActionLine(text); }
+
+void CopyWorkers::Delay(int32_t ms) {
+  if (in_hand_.empty()) return shown_.Delay(ms);
+  in_hand_.back()->after.Delay(ms);
+  shown_.PumpEvents();
+}
+
+void CopyWorkers::Work() {
+  for (;;) {
+    Job* job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+      if (closing_) return;
+      job = queue_.front();
+      queue_.pop_front();
+    }
+    Run(*job);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job->done = true;
+    }
+    done_.notify_all();
+  }
+}
+
+void CopyWorkers::Run(Job& job) {
+  try {
+    if (!CopyBytes(job.in, job.out) || !job.out.Close())
+      job.error = std::make_exception_ptr(PlatformError::UnableToWrite(job.dst, errno));
+  } catch (...) {
+    job.error = std::current_exception();
+  }
+  job.in = FileHandle();  // closed now, not when shown
+  job.out = FileHandle();
+}
+
+void CopyWorkers::ShowUntil(size_t keep) {
+  while (!in_hand_.empty()) {
+    Job& front = *in_hand_.front();
+    Job* here = nullptr;  // a queued copy this thread does instead of waiting
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!front.done) {
+        if (in_hand_.size() <= keep) return;
+        if (queue_.empty()) {
+          done_.wait(lock, [&] { return front.done; });
+        } else {
+          here = queue_.front();
+          queue_.pop_front();
+        }
+      }
+    }
+    if (here) {
+      Run(*here);
+      std::lock_guard<std::mutex> lock(mutex_);
+      here->done = true;
+      continue;
+    }
+    const std::exception_ptr error = front.error;
+    if (error) std::rethrow_exception(error);  // nothing after it is shown
+    shown_.AppendLog(front.line);
+    front.after.Show();
+    in_hand_.pop_front();
+  }
+}
+
+}  // namespace ls
