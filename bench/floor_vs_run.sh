@@ -13,7 +13,9 @@
 # 640 KB; TMPFS_DIR (/dev/shm) and DISK_DIR (/var/tmp) where the sites and
 # the outputs go (the large site needs about 3.5 GB in each); RUN_ARGS, more
 # options for lingsite-batch (e.g. "--jobs 1"); PLACES ("tmpfs disk") and
-# SIZES ("1024 655360") to measure only some of the rows.
+# SIZES ("1024 655360") to measure only some of the rows; BASE_BUILD, the
+# build directory of another lingsite-batch (e.g. main's) to time in the same
+# rounds, on a row of its own.
 #
 # Before the rounds the floor checks that it writes what the run writes
 # (floor --compare), and the run is checked to finish with status 0.
@@ -23,6 +25,8 @@ rounds=${2:-5}
 small=${SMALL_PAGES:-10000}
 large=${LARGE_PAGES:-1000}
 read -r -a run_args <<< "${RUN_ARGS:-}"
+base=""
+[ -n "${BASE_BUILD:-}" ] && base=$(cd "$BASE_BUILD" && pwd)
 
 work=()
 cleanup() { for w in "${work[@]}"; do rm -rf "$w"; done; }
@@ -43,8 +47,10 @@ timed() {
 }
 
 floor_cmd() { "$build/floor" "$site" "$dir/out" --ext htm,html; }
-run_cmd() {
-  "$build/lingsite-batch" --ini "$dir/bench.ini" --source "$site" --dest "$dir/out" \
+run_cmd() { run_with "$build"; }
+base_cmd() { run_with "$base"; }
+run_with() {
+  "$1/lingsite-batch" --ini "$dir/bench.ini" --source "$site" --dest "$dir/out" \
     --start "$site/start.htm" --seq "$dir/empty.seq" --variants tkm --ext htm,html --quiet \
     "${run_args[@]}"
 }
@@ -64,19 +70,27 @@ make_site() {
   rm -rf "$dir/out" "$dir/check"
 }
 
-# Prints one line of the table: the medians and their ratios.
+# Prints one line of the table: the medians and their ratios; with
+# BASE_BUILD a second line for that build, timed in the same rounds.
 measure() {
-  local label=$1 pages=$2 f=() r=() c=()
+  local label=$1 pages=$2 f=() r=() c=() b=()
   for _ in $(seq "$rounds"); do
     rm -rf "$dir/out"; f+=("$(timed floor_cmd)")
     rm -rf "$dir/out"; r+=("$(timed run_cmd)")
+    if [ -n "$base" ]; then rm -rf "$dir/out"; b+=("$(timed base_cmd)"); fi
     rm -rf "$dir/out"; c+=("$(timed cp_cmd)")
   done
   rm -rf "$dir/out"
-  local fmed rmed cmed
+  local fmed cmed
   fmed=$(printf '%s\n' "${f[@]}" | median)
-  rmed=$(printf '%s\n' "${r[@]}" | median)
   cmed=$(printf '%s\n' "${c[@]}" | median)
+  row "$label" "$pages" "$fmed" "$(printf '%s\n' "${r[@]}" | median)" "$cmed"
+  [ -z "$base" ] || row "  the same, BASE_BUILD" "$pages" "$fmed" \
+    "$(printf '%s\n' "${b[@]}" | median)" "$cmed"
+}
+
+row() {
+  local label=$1 pages=$2 fmed=$3 rmed=$4 cmed=$5
   printf '%-30s %9.3f %9.3f %9.3f %10.0f %10.0f %8.2fx %8.2fx\n' "$label" "$fmed" "$rmed" "$cmed" \
     "$(echo "$fmed * 1000000 / $pages" | bc -l)" "$(echo "$rmed * 1000000 / $pages" | bc -l)" \
     "$(echo "$rmed / $fmed" | bc -l)" "$(echo "$rmed / $cmed" | bc -l)"

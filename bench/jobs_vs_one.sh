@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A whole lingsite-batch run with one stage-2 worker against the same run
-# with N workers (default: one per processor), side by side: each round runs
+# A whole lingsite-batch run on one thread (--jobs 1) against the same run
+# with --jobs N (default: one per processor), side by side: each round runs
 # both one after the other, from an empty destination, and the medians of
 # wall-clock and CPU (user + system) seconds over the rounds are compared.
-# The site is make_site's generated one (pages of 5 KB to 5 MB); stage 1,
-# which copies, runs on one thread in both.
+# The site is make_site's generated one (pages of 5 KB to 5 MB); with N
+# threads, stage 1 copies its files of 64 KB and more on them and stage 2
+# writes its pages on them.
 #
 #   bench/jobs_vs_one.sh [BUILD_DIR [PAGES [ROUNDS [N]]]]   (default: build 2000 5 nproc)
 #
