@@ -18,15 +18,16 @@
 # rounds, on a row of its own.
 #
 # Before the rounds the floor checks that it writes what the run writes
-# (floor --compare), and the run is checked to finish with status 0.
+# (floor --compare), the run is checked to finish with status 0, and
+# BASE_BUILD's run to write the same tree.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-5}
 small=${SMALL_PAGES:-10000}
 large=${LARGE_PAGES:-1000}
 read -r -a run_args <<< "${RUN_ARGS:-}"
-base=""
-[ -n "${BASE_BUILD:-}" ] && base=$(cd "$BASE_BUILD" && pwd)
+other=""
+[ -n "${BASE_BUILD:-}" ] && other=$(cd "$BASE_BUILD" && pwd)
 
 work=()
 cleanup() { for w in "${work[@]}"; do rm -rf "$w"; done; }
@@ -48,7 +49,7 @@ timed() {
 
 floor_cmd() { "$build/floor" "$site" "$dir/out" --ext htm,html; }
 run_cmd() { run_with "$build"; }
-base_cmd() { run_with "$base"; }
+other_cmd() { run_with "$other"; }
 run_with() {
   "$1/lingsite-batch" --ini "$dir/bench.ini" --source "$site" --dest "$dir/out" \
     --start "$site/start.htm" --seq "$dir/empty.seq" --variants tkm --ext htm,html --quiet \
@@ -67,7 +68,13 @@ make_site() {
   mv "$dir/out" "$dir/check"
   floor_cmd
   "$build/floor" --compare "$dir/out" "$dir/check" >&2
-  rm -rf "$dir/out" "$dir/check"
+  rm -rf "$dir/out"
+  if [ -n "$other" ]; then
+    other_cmd
+    diff -r "$dir/out" "$dir/check" > /dev/null || { echo "BASE_BUILD wrote other bytes" >&2; exit 1; }
+    rm -rf "$dir/out"
+  fi
+  rm -rf "$dir/check"
 }
 
 # Prints one line of the table: the medians and their ratios; with
@@ -77,7 +84,7 @@ measure() {
   for _ in $(seq "$rounds"); do
     rm -rf "$dir/out"; f+=("$(timed floor_cmd)")
     rm -rf "$dir/out"; r+=("$(timed run_cmd)")
-    if [ -n "$base" ]; then rm -rf "$dir/out"; b+=("$(timed base_cmd)"); fi
+    if [ -n "$other" ]; then rm -rf "$dir/out"; b+=("$(timed other_cmd)"); fi
     rm -rf "$dir/out"; c+=("$(timed cp_cmd)")
   done
   rm -rf "$dir/out"
@@ -85,7 +92,7 @@ measure() {
   fmed=$(printf '%s\n' "${f[@]}" | median)
   cmed=$(printf '%s\n' "${c[@]}" | median)
   row "$label" "$pages" "$fmed" "$(printf '%s\n' "${r[@]}" | median)" "$cmed"
-  [ -z "$base" ] || row "  the same, BASE_BUILD" "$pages" "$fmed" \
+  [ -z "$other" ] || row "  the same, BASE_BUILD" "$pages" "$fmed" \
     "$(printf '%s\n' "${b[@]}" | median)" "$cmed"
 }
 
