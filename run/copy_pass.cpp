@@ -13,10 +13,6 @@
 namespace ls {
 namespace {
 
-// The smallest file whose bytes a worker copies: below it, handing the copy
-// over costs about as much as the copy.
-constexpr uint64_t kLargeFile = 64 * 1024;
-
 void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
   if (!pass.names.insert(cp1251::Upper(name)).second) return;  // the name has its row
   Bytes koi = InsertSuffix(name, st.AddK);
@@ -62,8 +58,9 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
     if (InRefusedFolder(st, target)) return;
   } else if (!out.file) {
     throw PlatformError::CannotCreate(dst, out.error);
-  } else if (pass.workers && in.size >= kLargeFile) {
-    pass.workers->Copy(std::move(in.file), std::move(out.file), dst, Cat(path, " -> ", target));
+  } else if (pass.workers) {
+    pass.workers->Copy(std::move(in.file), std::move(out.file), in.size, dst,
+                       Cat(path, " -> ", target));
   } else {
     if (!CopyBytes(in.file, out.file) || !out.file.Close())
       throw PlatformError::UnableToWrite(dst, errno);

@@ -17,7 +17,7 @@ struct CopyPassState {
   std::unordered_set<Bytes> names;  // names met so far, upper-cased
   // Distinct names that found no room in the table: counted, never stored.
   size_t overflow = 0;
-  CopyWorkers* workers = nullptr;  // large files' bytes copied on other threads, when given
+  CopyWorkers* workers = nullptr;  // the files' bytes copied on other threads, when given
 };
 
 // The stage-1 visitor: copies one file of the source tree. With web names
@@ -27,8 +27,8 @@ struct CopyPassState {
 void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e);
 
 // Walks SourceDir with CopyPass, logging what the walk passes over. With
-// st.Workers above 1 the bytes of large files are copied on that many
-// threads, and the window gets everything in the order one thread gives.
+// st.Workers above 1 the files' bytes are copied on that many threads, and
+// the window gets everything in the order one thread gives.
 void RunCopyStage(RunState& st, Window& win, CopyPassState& pass);
 
 }  // namespace ls

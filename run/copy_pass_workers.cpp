@@ -10,7 +10,14 @@ namespace {
 
 // Copies in hand (handed over, not yet shown) for each worker. Each holds
 // two descriptors and what the walk showed after it.
-constexpr size_t kCopiesInHandPerWorker = 8;
+constexpr size_t kCopiesInHandPerWorker = 16;
+
+// A large file wakes a worker at once. Small ones wake one every few
+// queued: a worker takes every queued copy before it sleeps again, and a
+// wake-up for each would cost about as much as the copy. The walk's thread
+// wakes them all before it waits.
+constexpr uint64_t kLargeFile = 64 * 1024;
+constexpr size_t kWakeAt = 4;
 
 }  // namespace
 
@@ -28,19 +35,22 @@ CopyWorkers::~CopyWorkers() {
   for (std::thread& t : threads_) t.join();
 }
 
-void CopyWorkers::Copy(FileHandle in, FileHandle out, const Bytes& dst, const Bytes& line) {
+void CopyWorkers::Copy(FileHandle in, FileHandle out, uint64_t size, const Bytes& dst,
+                       const Bytes& line) {
   ShowUntil(limit_ - 1);
   auto job = std::make_unique<Job>(shown_, never_);
   job->in = std::move(in);
   job->out = std::move(out);
   job->dst = dst;
   job->line = line;
+  size_t queued;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(job.get());
+    queued = queue_.size();
   }
   in_hand_.push_back(std::move(job));
-  work_.notify_one();
+  if (size >= kLargeFile || queued >= kWakeAt) work_.notify_one();
   ShowUntil(limit_);  // whatever is done already
 }
 
@@ -93,6 +103,7 @@ void CopyWorkers::ShowUntil(size_t keep) {
       if (!front.done) {
         if (in_hand_.size() <= keep) return;
         if (queue_.empty()) {
+          work_.notify_all();  // for the copies queued since the last wake-up
           done_.wait(lock, [&] { return front.done; });
         } else {
           here = queue_.front();

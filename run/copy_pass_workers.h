@@ -1,7 +1,7 @@
 #pragma once
 // Stage 1's copies on several threads (lingsite-batch). The walk's thread
-// lists, checks, opens and creates as one thread would; a large file's
-// bytes are then copied by a worker while the walk goes on. The copy's log
+// lists, checks, opens and creates as one thread would; the file's bytes
+// are then copied by a worker while the walk goes on. The copy's log
 // line, and everything the walk shows after it, waits until the copy is
 // done, so the log, the captions and a failed copy's error come out in the
 // order one thread gives. Workers touch only the two open files they are
@@ -11,6 +11,7 @@
 // it shows is held, questions go to the shown window at once.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -31,10 +32,11 @@ class CopyWorkers : public Window {
   CopyWorkers(const CopyWorkers&) = delete;
   CopyWorkers& operator=(const CopyWorkers&) = delete;
 
-  // Copies `in` to `out` (which it closes) on a worker. `line` is logged
-  // once the copy is done; a failed copy raises UnableToWrite for `dst` at
-  // its turn, and nothing shown after it is shown.
-  void Copy(FileHandle in, FileHandle out, const Bytes& dst, const Bytes& line);
+  // Copies `in` (`size` bytes when opened) to `out` and closes both, on a
+  // worker. `line` is logged once the copy is done; a failed copy raises
+  // UnableToWrite for `dst` at its turn, and nothing shown after it is
+  // shown.
+  void Copy(FileHandle in, FileHandle out, uint64_t size, const Bytes& dst, const Bytes& line);
   // Waits for every copy and shows everything held.
   void Finish() { ShowUntil(0); }
 
