@@ -27,7 +27,7 @@ const char kUsage[] =
     "  --clean           empty an existing destination folder first\n"
     "  --pace            keep the desktop program's pauses between steps (a\n"
     "                    sequence's blank line always pauses its second)\n"
-    "  --jobs N          copy large files and write the variant pages on N\n"
+    "  --jobs N          copy the files and write the variant pages on N\n"
     "                    threads (default: one per processor; --pace takes 1)\n"
     "  --quiet           do not print the action log\n"
     "  --help            show this help and exit\n"

@@ -4,8 +4,7 @@
 # both one after the other, from an empty destination, and the medians of
 # wall-clock and CPU (user + system) seconds over the rounds are compared.
 # The site is make_site's generated one (pages of 5 KB to 5 MB); with N
-# threads, stage 1 copies its files of 64 KB and more on them and stage 2
-# writes its pages on them.
+# threads, stage 1 copies its files and stage 2 writes its pages on them.
 #
 #   bench/jobs_vs_one.sh [BUILD_DIR [PAGES [ROUNDS [N]]]]   (default: build 2000 5 nproc)
 #
