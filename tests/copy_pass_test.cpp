@@ -24,6 +24,101 @@ void Stage1(RunFixture& f, CopyPassState& pass) {
       f.st, f.st.SourceDir, [&](const WalkEntry& e) { CopyPass(f.st, f.win, pass, e); }, &f.win);
 }
 
+// A tree of files of many sizes, each beginning with its own size, with
+// entries the walk logs between them (a broken link, a folder link, a case
+// twin).
+void WriteMixedTree(RunFixture& f) {
+  const auto src = f.tree.Path() / "src";
+  for (int i = 0; i < 40; ++i) {
+    const size_t size = size_t{100} << (i % 12);  // 100 bytes to 200 KB
+    Bytes page = std::to_string(size) + ":";
+    page.resize(size, static_cast<char>('a' + i % 26));
+    f.tree.Write(Cat(i % 3 ? "src/a/" : "src/b/", "Page", std::to_string(i), ".htm"), page);
+  }
+  f.tree.Write("src/a/page7.HTM", "twin");
+  std::filesystem::create_symlink(src / "nowhere", src / "a/broken.htm");
+  std::filesystem::create_directory_symlink(src / "b", src / "dlink");
+}
+
+// The files below dst, each checked to be whole when it has a size prefix.
+size_t WholeFilesIn(RunFixture& f) {
+  size_t files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(f.tree.Path() / "dst")) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    const std::string bytes = f.tree.Read(std::filesystem::relative(e.path(), f.tree.Path()));
+    const size_t colon = bytes.find(':');
+    if (colon != std::string::npos && colon < 8) {
+      EXPECT_EQ(bytes.size(), std::stoul(bytes.substr(0, colon))) << e.path();
+    }
+  }
+  return files;
+}
+
+// Copies on two threads show and write what one thread does: the same log,
+// the last action line, the pauses, the counts, the table and whole files.
+TEST(CopyPass, TwoThreadsShowAndWriteWhatOneDoes) {
+  struct Seen {
+    std::vector<std::string> log;
+    Bytes action;
+    int64_t delayed = 0;
+    uint32_t failures = 0;
+    BytesList rows;
+    size_t files = 0;
+  } seen[2];
+  for (const unsigned workers : {1u, 2u}) {
+    RunFixture f;
+    WriteMixedTree(f);
+    f.st.Workers = workers;
+    CopyPassState pass;
+    pass.extensions = {"htm", "html"};
+    RunCopyStage(f.st, f.win, pass);
+    // Each fixture has a folder of its own: the lines are compared without it.
+    const auto without = [](std::string line, const std::string& root) {
+      for (size_t at; (at = line.find(root)) != std::string::npos;) line.erase(at, root.size());
+      return line;
+    };
+    std::vector<std::string> log;
+    const std::string root = test::U(cp1251::Lower(f.tree.Root()));  // as the log spells it
+    for (const std::string& line : f.Log()) log.push_back(without(line, root));
+    seen[workers - 1] = {log,
+                         without(f.win.CurrentActionLine(), cp1251::Upper(f.tree.Root())),
+                         f.win.DelayedMs(),
+                         f.st.FailureCount,
+                         f.st.Markup.Sources(),
+                         WholeFilesIn(f)};
+  }
+  EXPECT_GT(seen[0].files, 40u);
+  EXPECT_EQ(seen[0].log, seen[1].log);
+  EXPECT_EQ(seen[0].action, seen[1].action);
+  EXPECT_EQ(seen[0].delayed, seen[1].delayed);
+  EXPECT_EQ(seen[0].failures, seen[1].failures);
+  EXPECT_EQ(seen[0].rows, seen[1].rows);
+  EXPECT_EQ(seen[0].files, seen[1].files);
+}
+
+// A stop while files are being copied on two threads: every copy begun is
+// finished and logged, and nothing is created after the stop.
+TEST(CopyPass, AStopOnTwoThreadsLeavesEveryLoggedCopyWholeAndNoOther) {
+  RunFixture f;
+  WriteMixedTree(f);
+  f.st.Workers = 2;
+  int events = 0;
+  f.win.on_events = [&] {
+    if (++events == 12) f.st.StopFlag = true;
+  };
+  CopyPassState pass;
+  pass.extensions = {"htm", "html"};
+  RunCopyStage(f.st, f.win, pass);
+  ASSERT_TRUE(f.st.StopFlag);
+  const std::string copied = " -> " + test::U(f.st.DestDir);
+  size_t logged = 0;
+  for (const std::string& line : f.Log()) logged += line.find(copied) != std::string::npos;
+  EXPECT_GT(logged, 0u);
+  EXPECT_LT(logged, 40u);
+  EXPECT_EQ(WholeFilesIn(f), logged);
+}
+
 TEST(CopyPass, CopiesTheTreeWithUpperFoldersAndLowerFiles) {
   RunFixture f;
   f.tree.Write("src/Docs/Page.htm", "page");
