@@ -29,7 +29,9 @@ CopyWorkers::CopyWorkers(Window& shown, unsigned workers)
 CopyWorkers::~CopyWorkers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    closing_ = true;  // an error ended the walk: the copies not taken are left
+    // An error ended the walk. The copies handed over are still made: their
+    // files are created already, and one left empty would pass for a page.
+    closing_ = true;
   }
   work_.notify_all();
   for (std::thread& t : threads_) t.join();
@@ -37,7 +39,8 @@ CopyWorkers::~CopyWorkers() {
 
 void CopyWorkers::Copy(FileHandle in, FileHandle out, uint64_t size, const Bytes& dst,
                        const Bytes& line) {
-  ShowUntil(limit_ - 1);
+  // Queued before anything that may raise a failed copy's error: its file
+  // is created already.
   auto job = std::make_unique<Job>(shown_, never_);
   job->in = std::move(in);
   job->out = std::move(out);
@@ -51,7 +54,7 @@ void CopyWorkers::Copy(FileHandle in, FileHandle out, uint64_t size, const Bytes
   }
   in_hand_.push_back(std::move(job));
   if (size >= kLargeFile || queued >= kWakeAt) work_.notify_one();
-  ShowUntil(limit_);  // whatever is done already
+  ShowUntil(limit_);  // whatever is done already, and room for the next
 }
 
 void CopyWorkers::AppendLog(const Bytes& line) { Sink().AppendLog(line); }
@@ -70,7 +73,7 @@ void CopyWorkers::Work() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       work_.wait(lock, [&] { return closing_ || !queue_.empty(); });
-      if (closing_) return;
+      if (queue_.empty()) return;  // closing
       job = queue_.front();
       queue_.pop_front();
     }

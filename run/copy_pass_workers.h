@@ -35,7 +35,7 @@ class CopyWorkers : public Window {
   // Copies `in` (`size` bytes when opened) to `out` and closes both, on a
   // worker. `line` is logged once the copy is done; a failed copy raises
   // UnableToWrite for `dst` at its turn, and nothing shown after it is
-  // shown.
+  // shown; the copies handed over after it are still made, unshown.
   void Copy(FileHandle in, FileHandle out, uint64_t size, const Bytes& dst, const Bytes& line);
   // Waits for every copy and shows everything held.
   void Finish() { ShowUntil(0); }

@@ -279,6 +279,8 @@ TEST(Batch, ACopyThatFailsOnAWorkerEndsTheRunAtItsTurn) {
     const size_t size = i == 5 ? 300 * 1024 : (i % 2 ? 100 * 1024 : 100);
     b.t.Write(Cat("src/f", std::to_string(i), ".htm"), Bytes(size, 'x'));
   }
+  // Small files queue up behind the failing one without waking a worker.
+  for (int i = 0; i < 200; ++i) b.t.Write(Cat("src/f", std::to_string(i), ".txt"), "text");
   std::string outs[2], errs[2];
   for (const int jobs : {1, 2}) {
     std::filesystem::remove_all(b.t.Path() / "dst");
@@ -293,6 +295,15 @@ TEST(Batch, ACopyThatFailsOnAWorkerEndsTheRunAtItsTurn) {
     EXPECT_NE(r.out.find("F4.HTM -> "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("F5.HTM -> "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("F6.HTM -> "), std::string::npos) << r.out;
+    // What the walk created after the failing file is whole, not empty.
+    for (int i = 0; i < 200; ++i) {
+      for (const char* ext : {".htm", ".txt"}) {
+        const std::string name = Cat("f", std::to_string(i), ext);
+        if (name != "f5.htm" && b.t.Exists("dst/" + name) && b.t.Exists("src/" + name)) {
+          EXPECT_EQ(b.t.Read("dst/" + name), b.t.Read("src/" + name)) << name;
+        }
+      }
+    }
     outs[jobs - 1] = r.out;
     errs[jobs - 1] = r.err;
   }
