@@ -35,7 +35,7 @@ struct RunState {
   // Failures logged since Create was pressed (see LogFailure).
   uint32_t FailureCount = 0;
 
-  // Threads stage 1 copies large files on and stage 2 runs its pages on:
+  // Threads stage 1 copies files on and stage 2 runs its pages on:
   // 1 in the desktop program, which runs on its window's thread alone;
   // lingsite-batch takes --jobs.
   unsigned Workers = 1;

@@ -214,7 +214,7 @@ std::map<std::string, Bytes> TreeOf(const std::filesystem::path& root) {
   return files;
 }
 
-// Two threads (stage 1 copying large files, stage 2 writing pages) write
+// Two threads (stage 1 copying files, stage 2 writing pages) write
 // what one thread writes: the same tree, the same run lists and log, the
 // same output and failure count, on the sample site (with the demo
 // translator) and on a site of many pages of many sizes with a variant that
