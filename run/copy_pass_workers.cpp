@@ -105,8 +105,7 @@ void CopyWorkers::ShowUntil(size_t keep) {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!front.done) {
         if (in_hand_.size() <= keep) return;
-        if (queue_.empty()) {
-          work_.notify_all();  // for the copies queued since the last wake-up
+        if (queue_.empty()) {  // the front copy is on a worker
           done_.wait(lock, [&] { return front.done; });
         } else {
           here = queue_.front();
