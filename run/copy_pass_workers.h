@@ -10,16 +10,10 @@
 // While copies are in hand this is the window the walk shows through: what
 // it shows is held, questions go to the shown window at once.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "platform/file_handle.h"
+#include "run/ordered_pool.h"
 #include "run/page_record.h"
 #include "state/window.h"
 
@@ -27,10 +21,7 @@ namespace ls {
 
 class CopyWorkers : public Window {
  public:
-  CopyWorkers(Window& shown, unsigned workers);
-  ~CopyWorkers() override;
-  CopyWorkers(const CopyWorkers&) = delete;
-  CopyWorkers& operator=(const CopyWorkers&) = delete;
+  CopyWorkers(Window& shown, unsigned workers) : shown_(shown), pool_(workers) {}
 
   // Copies `in` (`size` bytes when opened) to `out` and closes both, on a
   // worker. `line` is logged once the copy is done; a failed copy raises
@@ -38,7 +29,7 @@ class CopyWorkers : public Window {
   // shown; the copies handed over after it are still made, unshown.
   void Copy(FileHandle in, FileHandle out, uint64_t size, const Bytes& dst, const Bytes& line);
   // Waits for every copy and shows everything held.
-  void Finish() { ShowUntil(0); }
+  void Finish() { pool_.Finish(); }
 
   void AppendLog(const Bytes& line) override;
   void SetStageLine(const Bytes& text) override;
@@ -73,37 +64,18 @@ class CopyWorkers : public Window {
   }
 
  private:
-  struct Job {
-    Job(Window& shown, const std::atomic<bool>& never) : after(shown, never) {}
-    FileHandle in, out;
-    Bytes dst, line;
-    bool done = false;  // under mutex_
-    std::exception_ptr error;
-    PageRecord after;  // what the walk showed after handing the copy over
-  };
-
-  void Work();
-  static void Run(Job& job);
-  // Shows the copies at the front, in order, with what followed them, until
-  // no more than `keep` are in hand, waiting for them (or copying the next
-  // queued file here) as needed.
-  void ShowUntil(size_t keep);
   Window& Shown() {
-    ShowUntil(0);
+    pool_.Finish();
     return shown_;
   }
-  // Where what the walk shows goes now.
-  Window& Sink() { return in_hand_.empty() ? shown_ : in_hand_.back()->after; }
+  // Where what the walk shows goes now: behind the last copy handed over,
+  // which is in hand while any is, as copies are shown in order.
+  Window& Sink() { return pool_.Holding() ? *held_ : shown_; }
 
   Window& shown_;
-  size_t limit_;                              // copies in hand at most
-  const std::atomic<bool> never_{false};      // the records' stop: copies are never cut short
-  std::deque<std::unique_ptr<Job>> in_hand_;  // walk order; only the walk's thread
-  std::mutex mutex_;
-  std::condition_variable work_, done_;
-  std::deque<Job*> queue_;  // handed over, not yet taken
-  bool closing_ = false;
-  std::vector<std::thread> threads_;
+  const std::atomic<bool> never_{false};  // the records' stop: copies are never cut short
+  PageRecord* held_ = nullptr;            // what the walk showed after the last copy
+  OrderedPool pool_;                      // last: its workers end before the rest goes
 };
 
 }  // namespace ls
