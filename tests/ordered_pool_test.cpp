@@ -82,5 +82,23 @@ TEST(OrderedPool, AnErrorComesAtItsTurnAndEveryJobHandedOverStillRuns) {
   EXPECT_EQ(ran, handed + 1);  // the one whose Add raised was queued first
 }
 
+// Each job stands for something the walk has begun (a created file, opened
+// variants): closing without Finish, as an error does, still runs every
+// job queued, even those no worker was woken for.
+TEST(OrderedPool, ClosingRunsTheJobsStillQueued) {
+  Shown shown;
+  std::atomic<int> ran{0};
+  {
+    OrderedPool pool(2);
+    for (int n = 0; n < 2; ++n) {  // too few to wake a worker
+      auto job = std::make_unique<TestJob>(n, shown, [&ran] { ++ran; });
+      job->may_run_here = false;
+      pool.Add(std::move(job));
+    }
+  }
+  EXPECT_EQ(ran, 2);
+  EXPECT_TRUE(shown.jobs.empty());
+}
+
 }  // namespace
 }  // namespace ls
