@@ -23,7 +23,8 @@ class ReplaceWorkers {
   // `workers` threads, each with its own copy of the matcher (its memo
   // changes as it goes).
   ReplaceWorkers(RunState& st, Window& win, const MarkupMatcher& matcher, unsigned workers);
-  // An error on the walk's thread: the pages in hand end at once.
+  // Without Finish (an error ended the walk) the pages in hand end at their
+  // next position test, those still queued at their first.
   ~ReplaceWorkers() { stop_ = true; }
 
   // FileCopyAndReplaceMarkup for the next page in walk order. With
