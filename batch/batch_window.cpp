@@ -56,6 +56,13 @@ void BatchWindow::SetCurrentActionLine(const Bytes& text) {
   DrawProgress();
 }
 
+// One by one where the progress line shows them or --pace waits after
+// each; else at once.
+void BatchWindow::ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) {
+  if (console_.progress || console_.pace) return Window::ShowActionLines(lines, ms);
+  MemoryWindow::ShowActionLines(lines, ms);
+}
+
 void BatchWindow::Delay(int32_t ms) {
   MemoryWindow::Delay(ms);
   if (console_.pace) Wait(ms);

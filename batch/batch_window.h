@@ -29,6 +29,7 @@ class BatchWindow : public MemoryWindow {
   bool WriteLog(FileHandle& out) override { return log_.WriteTo(out); }
   void SetStageLine(const Bytes& text) override;
   void SetCurrentActionLine(const Bytes& text) override;
+  void ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) override;
   void Delay(int32_t ms) override;
   void PumpEvents() override;
   void UserPause(int32_t ms) override;

@@ -26,6 +26,17 @@ void PageRecord::SetCurrentActionLine(const Bytes& text) {
   s.action_line = text;
 }
 
+// What the lines and pauses one by one would leave: the last line, the
+// pauses' sum, and the stop request seen (it is never taken back).
+void PageRecord::ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) {
+  if (lines.empty()) return;
+  Step& s = Between();
+  s.action = true;
+  s.action_line = *lines.back();
+  s.delay_ms += int64_t{ms} * static_cast<int64_t>(lines.size());
+  PumpEvents();
+}
+
 void PageRecord::Delay(int32_t ms) {
   Between().delay_ms += ms;
   PumpEvents();

@@ -29,6 +29,7 @@ class PageRecord : public Window {
   void AppendLog(const Bytes& line) override;
   void SetStageLine(const Bytes& text) override;
   void SetCurrentActionLine(const Bytes& text) override;
+  void ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) override;
   void Delay(int32_t ms) override;
   void PumpEvents() override;
 

@@ -12,6 +12,14 @@ void MemoryWindow::Delay(int32_t ms) {
   PumpEvents();
 }
 
+void MemoryWindow::ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) {
+  if (on_events) return Window::ShowActionLines(lines, ms);  // a test looks at each
+  if (lines.empty()) return;
+  down_ = *lines.back();
+  delayed_ms_ += int64_t{ms} * static_cast<int64_t>(lines.size());
+  PumpEvents();
+}
+
 void MemoryWindow::PumpEvents() {
   if (on_events) on_events();
 }

@@ -21,6 +21,9 @@ class MemoryWindow : public Window {
   void SetLogColor(LogColor c) override { color_ = c; }
   void SetStageLine(const Bytes& text) override { action_ = text; }
   void SetCurrentActionLine(const Bytes& text) override { down_ = text; }
+  // At once where nothing watches the events; a window built on this one
+  // that shows the lines or waits takes the lines one by one.
+  void ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) override;
   void Delay(int32_t ms) override;
   void PumpEvents() override;
   void UserPause(int32_t ms) override;

@@ -2,6 +2,7 @@
 // What a run, the settings and the passes need of "the window". The desktop
 // program, the command-line program and the test doubles implement it.
 #include <cstdint>
+#include <span>
 
 #include "platform/bytes.h"
 #include "platform/file_handle.h"
@@ -30,6 +31,16 @@ class Window {
   // The stage line and the current-action line, shown at once.
   virtual void SetStageLine(const Bytes& text) = 0;
   virtual void SetCurrentActionLine(const Bytes& text) = 0;
+  // Each line in turn as the current-action line, each followed by
+  // Delay(ms): the status lines of one replacement, one per variant. A
+  // window that keeps only the last line and the sum of the pauses takes
+  // them at once; a match costs the engine one call, not six.
+  virtual void ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) {
+    for (const Bytes* line : lines) {
+      SetCurrentActionLine(*line);
+      Delay(ms);
+    }
+  }
 
   // Waits ms milliseconds while the window handles its events (pacing; test
   // doubles do not wait), and handles pending events once.

@@ -17,6 +17,10 @@ class TraceWindow : public MemoryWindow {
   void SetStageLine(const Bytes& text) override;
   void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
+  // Each line and delay traced as it would come one by one.
+  void ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) override {
+    Window::ShowActionLines(lines, ms);
+  }
 
   std::vector<std::string> trace;  // "log ...", "action ...", "down ...", "delay N" (UTF-8)
   int stop_at_delay = 0;           // sets StopFlag in this delay (counted from 1); 0: never
