@@ -225,7 +225,10 @@ class ByteLoop {
     std::vector<uint32_t>& candidates = b_.candidates;
     candidates.clear();
     m_.FindCandidates(buf_, pos_, limit, end_, candidates);
-    for (const uint32_t q : candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const uint32_t q = candidates[i];
+      if (i + 1 < candidates.size() && !excluded_)
+        m_.PrefetchRow(buf_ + candidates[i + 1], end_ - candidates[i + 1]);
       if (q < pos_) continue;  // inside the text a row replaced
       int row = m_.FindRow(buf_ + q, end_ - q, excluded_);
       if (row >= 0 && m_.IsFileNameRow(row) && !NamesMayStartAt(q))

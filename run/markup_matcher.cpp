@@ -240,6 +240,24 @@ bool MarkupMatcher::Holds(const Remembered& slot, const unsigned char* page, siz
   return (differ | (kept ^ word)) == 0;
 }
 
+size_t MarkupMatcher::ShortSlot(uint64_t key) {
+  return (key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits);
+}
+
+size_t MarkupMatcher::LongSlot(uint64_t key, const unsigned char* page) {
+  uint32_t more;
+  std::memcpy(&more, page + 8, sizeof more);
+  return ((key ^ (more * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits);
+}
+
+void MarkupMatcher::PrefetchRow(const unsigned char* page, size_t avail) const {
+  if (memo_rest_ > 0 || memo_.empty() || avail < sizeof(uint64_t)) return;
+  uint64_t key;
+  std::memcpy(&key, page, sizeof key);
+  __builtin_prefetch(&memo_[ShortSlot(key)]);
+  if (avail >= kLongMemoKey) __builtin_prefetch(&memo_[LongSlot(key, page)]);
+}
+
 int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMask* excluded) {
   if (excluded || avail < sizeof(uint64_t)) return Match(page, avail, excluded, true);
   // Where rows follow each other with no text between them, hardly a look-up
@@ -259,17 +277,14 @@ int MarkupMatcher::FindRow(const unsigned char* page, size_t avail, const RowMas
   // (`catalog_1.htm`, `catalog_2.htm` ...) and would push each other out.
   uint64_t key;
   std::memcpy(&key, page, sizeof key);
-  Remembered& short_slot = memo_[(key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
+  Remembered& short_slot = memo_[ShortSlot(key)];
   if (Holds(short_slot, page, avail, key)) {
     ++memo_hits_;
     return short_slot.row;
   }
   Remembered* long_slot = nullptr;
   if (avail >= kLongMemoKey) {
-    uint32_t more;
-    std::memcpy(&more, page + 8, sizeof more);
-    const uint64_t long_key = key ^ (more * 0xC2B2AE3D27D4EB4Fu);
-    long_slot = &memo_[(long_key * 0x9E3779B97F4A7C15u) >> (64 - kMemoBits)];
+    long_slot = &memo_[LongSlot(key, page)];
     if (Holds(*long_slot, page, avail, key)) {
       ++memo_hits_;
       return long_slot->row;

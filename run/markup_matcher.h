@@ -68,6 +68,12 @@ class MarkupMatcher {
   // bypass the memo.
   int FindRow(const unsigned char* page, size_t avail, const RowMask* excluded);
 
+  // Asks the processor for the memo's slots that FindRow will look at for
+  // `page`, so that they are in the cache when it comes there: the byte
+  // loop calls it a candidate ahead, as the slots are spread over the memo
+  // and the variants' output pushes them out of the cache between uses.
+  void PrefetchRow(const unsigned char* page, size_t avail) const;
+
   bool IsFileNameRow(int row) const { return out_[static_cast<size_t>(row)].file_name; }
 
   // Appends to `out`, in order, every position in [from, to) at which a
@@ -160,6 +166,10 @@ class MarkupMatcher {
     unsigned char bytes[43];
   };
   static bool Holds(const Remembered& slot, const unsigned char* page, size_t avail, uint64_t key);
+  // The slots found by the first eight bytes and by the first twelve
+  // (`avail` >= 12).
+  static size_t ShortSlot(uint64_t key);
+  static size_t LongSlot(uint64_t key, const unsigned char* page);
   static constexpr unsigned kMemoBits = 12;
   static constexpr size_t kLongMemoKey = 12;
   std::vector<Remembered> memo_;
