@@ -20,6 +20,11 @@ size_t EncodeKoi8rAvx2(const unsigned char* in, size_t n, unsigned char* out,
 size_t EncodeKoi8rAvx512(const unsigned char* in, size_t n, unsigned char* out,
                          const unsigned char* single, size_t* written);
 
+// The same, storing also every byte read at `copy1` and `copy2`.
+size_t CopyAndEncodeKoi8rAvx512(const unsigned char* in, size_t n, unsigned char* copy1,
+                                unsigned char* copy2, unsigned char* out,
+                                const unsigned char* single, size_t* written);
+
 namespace {
 
 // Two parallel tables searched from the first entry: а–я (E0–FF), then
@@ -144,6 +149,26 @@ Bytes EncodeKoi8r(BytesView text) {
   out.resize(EncodeKoi8r(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                          reinterpret_cast<unsigned char*>(out.data())));
   return out;
+}
+
+bool CanCopyAndEncodeKoi8r(SimdPath path) { return Runnable(path) == SimdPath::kAvx512; }
+
+size_t CopyAndEncodeKoi8r(const unsigned char* in, size_t n, unsigned char* copy1,
+                          unsigned char* copy2, unsigned char* out) {
+  const Tables& t = Get();
+  unsigned char* o = out;
+  size_t k = 0;
+  for (;;) {
+    size_t written = 0;
+    k +=
+        CopyAndEncodeKoi8rAvx512(in + k, n - k, copy1 + k, copy2 + k, o, t.single.data(), &written);
+    o += written;
+    if (k == n) break;
+    const Form& f = t.forms[in[k++]];  // copied already; becomes a reference
+    std::memcpy(o, f.bytes, kKoi8rMaxBytes);
+    o += f.len;
+  }
+  return static_cast<size_t>(o - out);
 }
 
 unsigned char Koi8rToWin1251(unsigned char c) { return Get().back[c]; }

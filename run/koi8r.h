@@ -26,6 +26,15 @@ size_t EncodeKoi8r(const unsigned char* in, size_t n, unsigned char* out,
                    SimdPath path = BestSimdPath());
 Bytes EncodeKoi8r(BytesView text);
 
+// True where CopyAndEncodeKoi8r may be called: the AVX-512 build, where
+// `path` asks for it and the processor has it.
+bool CanCopyAndEncodeKoi8r(SimdPath path);
+// The n bytes at `in` as they are to `copy1` and `copy2` (n bytes each) and
+// converted to `out` (room for n * kKoi8rMaxBytes), in one pass; returns how
+// many bytes went to `out`. Only where CanCopyAndEncodeKoi8r.
+size_t CopyAndEncodeKoi8r(const unsigned char* in, size_t n, unsigned char* copy1,
+                          unsigned char* copy2, unsigned char* out);
+
 // The Windows-1251 byte a single KOI8-R byte stands for; 0 when it stands
 // for none (box drawing, and the other characters Windows-1251 lacks).
 unsigned char Koi8rToWin1251(unsigned char c);

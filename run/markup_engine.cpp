@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/cp1251.h"
@@ -104,6 +105,14 @@ class Output {
   Output(RunState& st, Window& win, VariantTarget& target, char* buf)
       : st_(st), win_(win), target_(target), writing_(target.ticked && target.sink), buf_(buf) {}
 
+  // True when Put(n bytes) writes nothing to the file.
+  bool Fits(size_t n) const { return !writing_ || used_ + n <= kOutBuffer; }
+  // True when n bytes go into the buffer whole, as one piece, and nothing
+  // to the file: then they may be put at End() and counted by Grow.
+  bool TakesWhole(size_t n) const { return writing_ && used_ + n <= kOutBuffer; }
+  unsigned char* End() { return reinterpret_cast<unsigned char*>(buf_ + used_); }
+  void Grow(size_t n) { used_ += n; }
+
   void Put(const char* p, size_t n) {
     if (n <= 32 && writing_ && used_ + n <= kOutBuffer) {  // a replacement, a short run
       CopyShort(buf_ + used_, p, n);
@@ -168,7 +177,8 @@ class ByteLoop {
         out_{Output(st, win, targets[0], b_.out[0].get()),
              Output(st, win, targets[1], b_.out[1].get()),
              Output(st, win, targets[2], b_.out[2].get())},
-        buf_(b_.in.get()) {
+        buf_(b_.in.get()),
+        one_pass_(CanCopyAndEncodeKoi8r(m.Simd())) {
     for (size_t v = 0; v < 3; ++v)
       if (targets_[v].ticked) b_.prefix[v].assign("В файле "_w).append(targets_[v].path);
   }
@@ -264,25 +274,53 @@ class ByteLoop {
 
   void CopyRun(size_t from, size_t to) {
     if (to <= from) return;
+    const size_t n = to - from;
+    // The usual run between two matches, in one pass for all three
+    // variants, where each takes it whole as the calls below would.
+    if (one_pass_ && n <= kKoi8rPiece && out_[0].TakesWhole(n) && out_[1].TakesWhole(n) &&
+        out_[2].TakesWhole(n)) {
+      const size_t koi =
+          CopyAndEncodeKoi8r(buf_ + from, n, out_[0].End(), out_[2].End(), out_[1].End());
+      out_[0].Grow(n);
+      out_[1].Grow(koi);
+      out_[2].Grow(n);
+      return;
+    }
     const auto* p = reinterpret_cast<const char*>(buf_ + from);
     out_[0].Put(p, to - from);
     out_[1].PutKoi8r(buf_ + from, to - from, m_.Simd());
     out_[2].Put(p, to - from);
   }
 
+  // Each ticked variant's replacement, each followed by its status line
+  // and pause. The window takes the lines in one call where no write can
+  // come between them: a full buffer's write may fail and log a line,
+  // which must come after the lines of the variants before it.
   void Replace(int row) {
+    uint32_t at[3];
+    size_t n = 0;
     for (size_t v = 0; v < 3; ++v) {
       if (!targets_[v].ticked) continue;
       const BytesView rep = m_.Replacement(row, static_cast<int>(v));
+      if (!out_[v].Fits(rep.size())) ShowLines(at, n);
       out_[v].Put(rep.data(), rep.size());
-      win_.SetCurrentActionLine(StatusLine(row, v));
-      win_.Delay(50);
+      at[n++] = StatusLine(row, v);
     }
+    ShowLines(at, n);
+  }
+
+  // The status lines at[0, n), then none left.
+  void ShowLines(const uint32_t* at, size_t& n) {
+    if (n == 0) return;
+    const Bytes* lines[3];
+    for (size_t i = 0; i < n; ++i) lines[i] = &b_.lines[at[i]];
+    win_.ShowActionLines(std::span(lines, n), 50);
+    n = 0;
   }
 
   // A row's status line for a variant, built at its first match in the
-  // page (see PageBuffers).
-  const Bytes& StatusLine(int row, size_t v) {
+  // page (see PageBuffers): its index in b_.lines.
+  uint32_t StatusLine(int row, size_t v) {
     const auto slot = static_cast<uint32_t>(static_cast<size_t>(row) * 3 + v);
     uint32_t& at = b_.line_at[slot];
     if (at == 0) {
@@ -292,7 +330,7 @@ class ByteLoop {
       b_.line_slots.push_back(slot);
       at = static_cast<uint32_t>(used + 1);
     }
-    return b_.lines[at - 1];
+    return at - 1;
   }
 
   RunState& st_;
@@ -314,6 +352,7 @@ class ByteLoop {
   size_t pos_ = 0, end_ = 0;
   bool eof_ = false;
   uint64_t next_pump_ = kChunk;
+  bool one_pass_;  // CopyAndEncodeKoi8r runs here
 };
 
 class FileSource : public PageSource {
