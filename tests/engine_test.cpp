@@ -8,6 +8,7 @@
 #include "platform/cp1251.h"
 #include "run/koi8r.h"
 #include "run/markup_engine.h"
+#include "run/page_record.h"
 #include "run/simd_path.h"
 #include "support/engine_trace.h"
 #include "support/reference_engine.h"
@@ -404,6 +405,92 @@ TEST_F(Engine, ReportsFilesItCannotOpenCreateWriteOrRead) {
     std::filesystem::create_symlink("/proc/self/mem", tree.Path() / "page.htm");
     RunOnSource({{"a", "b", "c", "d"}});
     EXPECT_EQ(Log().back(), src + " -> ошибка чтения, файл прочитан не полностью");
+  }
+}
+
+// A match's status lines go to the window together unless a replacement
+// fills a variant's buffer: then a failed write is logged after the lines
+// of the variants before it, as when each line came after its own put.
+TEST_F(Engine, AWriteThatFailsAtAReplacementIsLoggedAfterTheLinesBeforeIt) {
+  constexpr size_t kOutBuffer = 256 * 1024;  // the engine writes a variant this much at a time
+  struct Kept : VariantSink {
+    Bytes bytes;
+    bool Write(BytesView data) override {
+      bytes += data;
+      return true;
+    }
+  } t, m;
+  struct Full : VariantSink {
+    bool Write(BytesView) override { return false; }
+  } k;
+  // The run before the match leaves each buffer one byte short of full.
+  const Bytes text = Bytes(kOutBuffer - 1, 'x') + "a";
+  struct Text : PageSource {
+    BytesView left;
+    ssize_t Read(char* buf, size_t n) override {
+      n = std::min(n, left.size());
+      std::copy_n(left.data(), n, buf);
+      left.remove_prefix(n);
+      return static_cast<ssize_t>(n);
+    }
+  } page;
+  page.left = text;
+  test::SetMarkupTable(st, {{"a", "bb", "cc", "dd"}});
+  MarkupMatcher matcher(st.Markup);
+  VariantTargets targets{
+      {{true, "t", &t, nullptr}, {true, "k", &k, nullptr}, {true, "m", &m, nullptr}}};
+  win.trace.clear();
+  CopyAndReplace(st, win, matcher, page, "page", targets, nullptr);
+  const std::vector<std::string> tail(win.trace.end() - 7, win.trace.end());
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"down В файле t символы A заменены на BB", "delay 50",
+                                      "log k -> ошибка записи, файл записан не полностью",
+                                      "down В файле k символы A заменены на CC", "delay 50",
+                                      "down В файле m символы A заменены на DD", "delay 50"}));
+  EXPECT_EQ(t.bytes, Bytes(kOutBuffer - 1, 'x') + "bb");
+  EXPECT_EQ(m.bytes, Bytes(kOutBuffer - 1, 'x') + "dd");
+}
+
+// The windows that take a match's status lines at once (the memory window,
+// the record a worker's page is shown from) are left as by the lines one
+// by one: the last line, the sum of the pauses, the log between them.
+TEST(EngineWindows, TakingTheLinesAtOnceLeavesWhatOneByOneDoes) {
+  RunState st;
+  test::SetMarkupTable(st, {{"ab", "1", "22", "333"}, {"cd", "4", "", "6"}});
+  MarkupMatcher matcher(st.Markup);
+  struct Failing : VariantSink {
+    bool Write(BytesView) override { return false; }
+  } failing;
+  const auto run = [&](Window& win) {
+    struct Text : PageSource {
+      BytesView left = "ab cd ab x CD ab";
+      ssize_t Read(char* buf, size_t n) override {
+        n = std::min(n, left.size());
+        std::copy_n(left.data(), n, buf);
+        left.remove_prefix(n);
+        return static_cast<ssize_t>(n);
+      }
+    } page;
+    VariantTargets targets{{{true, "t", nullptr, nullptr},
+                            {false, "k", nullptr, nullptr},
+                            {true, "m", &failing, nullptr}}};
+    CopyAndReplace(st, win, matcher, page, "page", targets, nullptr);
+  };
+  test::TraceWindow one_by_one(st);
+  run(one_by_one);
+  MemoryWindow at_once(st);
+  run(at_once);
+  MemoryWindow shown(st);
+  const std::atomic<bool> stop{false};
+  PageRecord record(shown, stop);
+  run(record);
+  record.Show();
+  EXPECT_EQ(one_by_one.DelayedMs(), 5 * 2 * 50);  // five matches, two ticked
+  EXPECT_EQ(test::U(one_by_one.CurrentActionLine()), "В файле m символы AB заменены на 333");
+  for (const MemoryWindow* w : {&at_once, &shown}) {
+    EXPECT_EQ(w->DelayedMs(), one_by_one.DelayedMs());
+    EXPECT_EQ(w->CurrentActionLine(), one_by_one.CurrentActionLine());
+    EXPECT_EQ(w->LogLines(), one_by_one.LogLines());
   }
 }
 
