@@ -87,6 +87,17 @@ TEST(Koi8r, EveryBuildWritesWhatTheOneByteFormsSay) {
         const size_t n = EncodeKoi8r(reinterpret_cast<const unsigned char*>(in.data()), in.size(),
                                      reinterpret_cast<unsigned char*>(out.data() + from % 7), simd);
         ASSERT_EQ(BytesView(out).substr(from % 7, n), expected) << from << " " << len;
+        if (!CanCopyAndEncodeKoi8r(simd)) continue;
+        // The one pass for three variants: two copies and the same conversion.
+        Bytes copy1(in.size(), '\0'), copy2(in.size(), '\0');
+        const size_t both =
+            CopyAndEncodeKoi8r(reinterpret_cast<const unsigned char*>(in.data()), in.size(),
+                               reinterpret_cast<unsigned char*>(copy1.data()),
+                               reinterpret_cast<unsigned char*>(copy2.data()),
+                               reinterpret_cast<unsigned char*>(out.data()));
+        ASSERT_EQ(BytesView(out).substr(0, both), expected) << from << " " << len;
+        ASSERT_EQ(copy1, in);
+        ASSERT_EQ(copy2, in);
       }
   }
 }

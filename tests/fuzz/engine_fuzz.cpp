@@ -89,6 +89,15 @@ void CheckKoi8r(const uint8_t* data, size_t size) {
           ls::EncodeKoi8r(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                           reinterpret_cast<unsigned char*>(out.data()), simd);
       if (ls::BytesView(out).substr(0, n) != expected) Fail("KOI8-R conversion", simd);
+      if (!ls::CanCopyAndEncodeKoi8r(simd)) continue;
+      Bytes copy1(text.size(), '\0'), copy2(text.size(), '\0');
+      const size_t both =
+          ls::CopyAndEncodeKoi8r(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                 reinterpret_cast<unsigned char*>(copy1.data()),
+                                 reinterpret_cast<unsigned char*>(copy2.data()),
+                                 reinterpret_cast<unsigned char*>(out.data()));
+      if (ls::BytesView(out).substr(0, both) != expected || copy1 != text || copy2 != text)
+        Fail("KOI8-R conversion with the copies", simd);
     }
   }
 }
