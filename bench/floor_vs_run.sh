@@ -3,7 +3,8 @@
 # command sequence, no pacing) against the floor (bench/floor.cpp: every
 # file copied with copy_file_range, every page read once and written three
 # times) and against `cp -r`, side by side: each round runs the three one
-# after the other, and the medians over the rounds are compared. For 1 KB
+# after the other, beginning with the next one each round, and the medians
+# over the rounds are compared. For 1 KB
 # and 640 KB pages, on tmpfs, and on disk both in the page cache and until
 # the data is on disk (`sync` of that file system included).
 #
@@ -79,13 +80,21 @@ make_site() {
 
 # Prints one line of the table: the medians and their ratios; with
 # BASE_BUILD a second line for that build, timed in the same rounds.
+# Each round begins with the next of the commands, so that none is always
+# the one that follows another's writing (the kernel may still be busy with
+# it after the sync).
 measure() {
-  local label=$1 pages=$2 f=() r=() c=() b=()
-  for _ in $(seq "$rounds"); do
-    rm -rf "$dir/out"; f+=("$(timed floor_cmd)")
-    rm -rf "$dir/out"; r+=("$(timed run_cmd)")
-    if [ -n "$other" ]; then rm -rf "$dir/out"; b+=("$(timed other_cmd)"); fi
-    rm -rf "$dir/out"; c+=("$(timed cp_cmd)")
+  local label=$1 pages=$2 f=() r=() c=() b=() cmds=(floor run cp) round i cmd t
+  [ -n "$other" ] && cmds=(floor run other cp)
+  for round in $(seq 0 $((rounds - 1))); do
+    for i in "${!cmds[@]}"; do
+      cmd=${cmds[$(((round + i) % ${#cmds[@]}))]}
+      rm -rf "$dir/out"
+      t=$(timed "${cmd}_cmd")
+      case $cmd in
+        floor) f+=("$t") ;; run) r+=("$t") ;; other) b+=("$t") ;; cp) c+=("$t") ;;
+      esac
+    done
   done
   rm -rf "$dir/out"
   local fmed cmed
