@@ -19,6 +19,18 @@ namespace {
 
 using test::W;
 
+// A page read from memory.
+struct TextSource : PageSource {
+  explicit TextSource(BytesView text) : left(text) {}
+  ssize_t Read(char* buf, size_t n) override {
+    n = std::min(n, left.size());
+    std::copy_n(left.data(), n, buf);
+    left.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+  BytesView left;
+};
+
 TEST(Koi8r, LettersAndSharedCharactersTakeOneByteTheRestCharacterReferences) {
   // KOI8-R orders its letters from C0 (lower case) and E0 (upper case) so.
   const Bytes lower = W("юабцдефгхийклмнопярстужвьызшэщчъ");
@@ -392,15 +404,7 @@ TEST_F(Engine, ReportsFilesItCannotOpenCreateWriteOrRead) {
     struct Full : VariantSink {
       bool Write(BytesView) override { return false; }
     } full;
-    struct Text : PageSource {
-      BytesView left = "xa";
-      ssize_t Read(char* buf, size_t n) override {
-        n = std::min(n, left.size());
-        std::copy_n(left.data(), n, buf);
-        left.remove_prefix(n);
-        return static_cast<ssize_t>(n);
-      }
-    } page;
+    TextSource page("xa");
     test::SetMarkupTable(st, {{"a", "b", "c", "d"}});
     MarkupMatcher matcher(st.Markup);
     VariantTargets targets;
@@ -436,16 +440,7 @@ TEST_F(Engine, AWriteThatFailsAtAReplacementIsLoggedAfterTheLinesBeforeIt) {
   } k;
   // The run before the match leaves each buffer one byte short of full.
   const Bytes text = Bytes(kOutBuffer - 1, 'x') + "a";
-  struct Text : PageSource {
-    BytesView left;
-    ssize_t Read(char* buf, size_t n) override {
-      n = std::min(n, left.size());
-      std::copy_n(left.data(), n, buf);
-      left.remove_prefix(n);
-      return static_cast<ssize_t>(n);
-    }
-  } page;
-  page.left = text;
+  TextSource page(text);
   test::SetMarkupTable(st, {{"a", "bb", "cc", "dd"}});
   MarkupMatcher matcher(st.Markup);
   VariantTargets targets{
@@ -473,15 +468,7 @@ TEST(EngineWindows, TakingTheLinesAtOnceLeavesWhatOneByOneDoes) {
     bool Write(BytesView) override { return false; }
   } failing;
   const auto run = [&](Window& win) {
-    struct Text : PageSource {
-      BytesView left = "ab cd ab x CD ab";
-      ssize_t Read(char* buf, size_t n) override {
-        n = std::min(n, left.size());
-        std::copy_n(left.data(), n, buf);
-        left.remove_prefix(n);
-        return static_cast<ssize_t>(n);
-      }
-    } page;
+    TextSource page("ab cd ab x CD ab");
     VariantTargets targets{{{true, "t", nullptr, nullptr},
                             {false, "k", nullptr, nullptr},
                             {true, "m", &failing, nullptr}}};
