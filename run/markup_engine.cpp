@@ -319,7 +319,8 @@ class ByteLoop {
   }
 
   // A row's status line for a variant, built at its first match in the
-  // page (see PageBuffers): its index in b_.lines.
+  // page (see PageBuffers): its index in b_.lines, not a reference, as the
+  // next variant's line may make b_.lines grow.
   uint32_t StatusLine(int row, size_t v) {
     const auto slot = static_cast<uint32_t>(static_cast<size_t>(row) * 3 + v);
     uint32_t& at = b_.line_at[slot];
