@@ -18,6 +18,15 @@ else
   find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
 fi | xargs -0 clang-format --dry-run --Werror
 
+# The layer wall: a layer's headers are reached through its include root
+# alone, and a relative include that climbs out of its folder would slip
+# past it.
+if grep -rn --include='*.cpp' --include='*.h' '#include "\.\./' \
+    platform state run translate settings driver ui batch tests bench examples; then
+  echo 'test.sh: an include climbs out of its folder (#include "../...")' >&2
+  exit 1
+fi
+
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"

@@ -26,8 +26,8 @@
 #include "bench/bench_data.h"
 #include "platform/cp1251.h"
 #include "platform/file_handle.h"
-#include "run/koi8r.h"
-#include "run/markup_engine.h"
+#include "run/engine/koi8r.h"
+#include "run/engine/markup_engine.h"
 #include "state/memory_window.h"
 
 namespace ls::bench {

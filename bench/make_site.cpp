@@ -20,7 +20,7 @@
 
 #include "bench/bench_data.h"
 #include "platform/cp1251.h"
-#include "run/koi8r.h"
+#include "run/engine/koi8r.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/text_lines.h"
-#include "run/cleanup.h"
-#include "run/walk.h"
+#include "run/passes/cleanup.h"
+#include "run/passes/walk.h"
 #include "state/memory_window.h"
 #include "support/temp_tree.h"
 

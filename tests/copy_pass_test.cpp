@@ -8,8 +8,8 @@
 
 #include "platform/cp1251.h"
 #include "platform/error.h"
-#include "run/copy_pass.h"
-#include "run/walk.h"
+#include "run/passes/copy_pass.h"
+#include "run/passes/walk.h"
 #include "support/run_fixture.h"
 
 namespace ls {

@@ -6,7 +6,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
-#include "run/replace_pass.h"
+#include "run/passes/replace_pass.h"
 #include "support/engine_trace.h"
 #include "support/reference_engine.h"
 #include "support/temp_tree.h"

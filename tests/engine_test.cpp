@@ -6,10 +6,10 @@
 #include <random>
 
 #include "platform/cp1251.h"
-#include "run/koi8r.h"
-#include "run/markup_engine.h"
-#include "run/page_record.h"
-#include "run/simd_path.h"
+#include "run/engine/koi8r.h"
+#include "run/engine/markup_engine.h"
+#include "run/engine/simd_path.h"
+#include "run/parallel/page_record.h"
 #include "support/engine_trace.h"
 #include "support/reference_engine.h"
 #include "support/temp_tree.h"

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "run/html_links.h"
-#include "run/koi8r.h"
-#include "run/link_memo.h"
-#include "run/link_pass.h"
+#include "run/engine/koi8r.h"
+#include "run/links/html_links.h"
+#include "run/links/link_memo.h"
+#include "run/links/link_pass.h"
 #include "support/run_fixture.h"
 
 namespace ls {

@@ -1,6 +1,6 @@
 // The ordered pool under stage 1's copies and stage 2's pages: jobs shown
 // in the order handed over, an error at its turn.
-#include "run/ordered_pool.h"
+#include "run/parallel/ordered_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "driver/driver.h"
 #include "platform/cp1251.h"
-#include "run/koi8r.h"
-#include "run/replace_pass.h"
+#include "run/engine/koi8r.h"
+#include "run/passes/replace_pass.h"
 #include "state/paths.h"
 #include "support/engine_trace.h"
 #include "support/reference_engine.h"

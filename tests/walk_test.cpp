@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "run/walk.h"
+#include "run/passes/walk.h"
 #include "state/memory_window.h"
 #include "support/temp_tree.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "platform/cp1251.h"
-#include "run/koi8r.h"
-#include "run/simd_path.h"
+#include "run/engine/koi8r.h"
+#include "run/engine/simd_path.h"
 #include "support/reference_engine.h"
 
 namespace {

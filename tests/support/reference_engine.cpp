@@ -6,9 +6,9 @@
 
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
-#include "run/koi8r.h"
-#include "run/markup_engine.h"
-#include "run/walk.h"
+#include "run/engine/koi8r.h"
+#include "run/engine/markup_engine.h"
+#include "run/passes/walk.h"
 #include "state/paths.h"
 #include "support/engine_trace.h"
 

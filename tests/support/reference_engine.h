@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/markup_matcher.h"
-#include "run/simd_path.h"
+#include "run/engine/markup_matcher.h"
+#include "run/engine/simd_path.h"
 #include "state/run_state.h"
 #include "state/window.h"
 
