@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "batch/batch_window.h"
+#include "batch/batch_view.h"
 #include "batch/options.h"
 #include "driver/driver.h"
 #include "platform/app_dirs.h"
@@ -38,26 +38,25 @@ void OnInterrupt(int) {
   g_interrupted = 1;
 }
 
-void ApplyOverrides(const ls::batch::Options& o, ls::Window& win) {
-  using ls::Edit;
-  if (o.source) win.SetEditText(Edit::Source, *o.source);
-  if (o.dest) win.SetEditText(Edit::Dest, *o.dest);
-  if (o.start) win.SetEditText(Edit::StartPage, *o.start);
-  if (o.seq) win.SetEditText(Edit::Seq, *o.seq);
+// The settings as the options override them.
+void ApplyOptions(const ls::batch::Options& o, ls::Settings& s) {
+  if (o.source) s.Source = ls::TakeFolder(*o.source);
+  if (o.dest) s.Dest = ls::TakeFolder(*o.dest);
+  if (o.start) s.StartPage = *o.start;
+  if (o.seq) s.SeqName = *o.seq;
   if (o.variants) {
     const std::string& v = *o.variants;
-    win.SetTicked(ls::Variant::Translate, v.find('t') != std::string::npos);
-    win.SetTicked(ls::Variant::Koi8, v.find('k') != std::string::npos);
-    win.SetTicked(ls::Variant::Mac, v.find('m') != std::string::npos);
+    s.Variants = {v.find('t') != std::string::npos, v.find('k') != std::string::npos,
+                  v.find('m') != std::string::npos};
   }
-  if (o.web_names) win.SetWebNames(*o.web_names);
-  if (o.ext) {
+  if (o.web_names) s.WebNames = *o.web_names;
+  if (o.ext) {  // a line of the list for each comma-separated entry
     ls::BytesList lines;
     size_t start = 0;
     for (size_t k; (k = o.ext->find(',', start)) != ls::Bytes::npos; start = k + 1)
       lines.push_back(o.ext->substr(start, k - start));
     lines.push_back(o.ext->substr(start));
-    win.SetExtensionListText(ls::MultiLineText(lines));
+    s.Extensions = ls::MultiLineText(lines);
   }
 }
 
@@ -96,26 +95,27 @@ int main(int argc, char** argv) {
   ls::RunState st;
   st.Dirs = ls::FindAppDirs(ls::ProgramDir());
   st.IniName = opts->ini ? *opts->ini : st.Dirs.settings + "lingsite.ini";
-  // The pauses of --pace are the desktop program's, which has one thread.
-  st.Workers = opts->pace   ? 1
-               : opts->jobs ? opts->jobs
-                            : std::max(1u, std::thread::hardware_concurrency());
   const ls::batch::Console console{opts->quiet, opts->pace, opts->clean,
                                    ::isatty(STDERR_FILENO) == 1};
-  ls::batch::BatchWindow win(st, console, g_interrupted);
+  ls::batch::BatchView view(st, console, g_interrupted);
   std::signal(SIGINT, OnInterrupt);
   try {
-    ls::ReadConfig(st, win);
-    ApplyOverrides(*opts, win);
-    const ls::RunOutcome outcome = ls::StartCreateClick(st, win);
-    win.EndProgress();
+    ls::Settings settings = ls::ReadConfig(st);
+    ApplyOptions(*opts, settings);
+    ls::RunRequest req = ls::MakeRequest(settings);
+    // The pauses of --pace are the desktop program's, which has one thread.
+    req.Workers = opts->pace   ? 1
+                  : opts->jobs ? opts->jobs
+                               : std::max(1u, std::thread::hardware_concurrency());
+    const ls::RunOutcome outcome = ls::StartCreateClick(st, req, view, view);
+    view.EndProgress();
     if (outcome == ls::RunOutcome::Stopped) std::fputs("Stopped on request.\n", stderr);
     if (outcome == ls::RunOutcome::Completed && st.FailureCount > 0)
       std::fprintf(stderr, "Completed with %u logged failure%s (see the action log).\n",
                    st.FailureCount, st.FailureCount == 1 ? "" : "s");
     return ExitCode(outcome, st.FailureCount);
   } catch (const ls::PlatformError& e) {
-    win.EndProgress();
+    view.EndProgress();
     std::fprintf(stderr, "Error: %s\n", ls::cp1251::ToUtf8(e.WithCause()).c_str());
     return 3;
   }

@@ -135,10 +135,11 @@ BytesList PageNames(size_t count) {
 }
 
 void FillTable(RunState& st, const BytesList& names) {
+  const RunRequest suffixes;  // the default ones
   st.Markup.Clear();
   for (const Bytes& name : names)
-    st.Markup.Add(name, InsertSuffix(name, st.AddT), InsertSuffix(name, st.AddK),
-                  InsertSuffix(name, st.AddM));
+    st.Markup.Add(name, InsertSuffix(name, suffixes.AddT), InsertSuffix(name, suffixes.AddK),
+                  InsertSuffix(name, suffixes.AddM));
   for (const UserRow& r : kUserRows) st.Markup.Add(Cp(r.src), Cp(r.trn), Cp(r.koi), Cp(r.mac));
   st.Markup.Add(Footer(), "<div class=\"footer\">All rights reserved.</div>", Footer(), Footer());
   st.Markup.Complete();

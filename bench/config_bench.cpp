@@ -15,23 +15,25 @@
 #include "platform/cp1251.h"
 #include "platform/ini.h"
 #include "settings/config.h"
-#include "state/memory_window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The settings of a window with every row of the table filled.
-void Fill(ls::RunState& st, ls::MemoryWindow& win) {
-  win.SetEditText(ls::Edit::Source, "/srv/site");
-  win.SetEditText(ls::Edit::Dest, "/srv/site-variants");
-  win.SetEditText(ls::Edit::StartPage, "/srv/site/start.htm");
-  win.SetEditText(ls::Edit::Seq, "/srv/translate.seq");
-  win.SetExtensionListText("htm\r\nhtml\r\nshtml");
-  st.RepCount = ls::kUserRows;
+// Settings with every row of the table filled.
+ls::Settings Filled() {
+  ls::Settings s;
+  s.Source = ls::TakeFolder("/srv/site");
+  s.Dest = ls::TakeFolder("/srv/site-variants");
+  s.StartPage = "/srv/site/start.htm";
+  s.SeqName = "/srv/translate.seq";
+  s.Extensions = "htm\r\nhtml\r\nshtml";
+  s.RepCount = ls::kUserRows;
   for (int row = 1; row <= ls::kUserRows; ++row)
     for (int col = 1; col <= 4; ++col)
-      win.SetGridCell(col, row, *ls::cp1251::FromUtf8("строка " + std::to_string(row * 10 + col)));
+      s.Rows[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)] =
+          *ls::cp1251::FromUtf8("строка " + std::to_string(row * 10 + col));
+  return s;
 }
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -56,21 +58,20 @@ int main(int argc, char** argv) {
   } cleanup{folder};
 
   ls::RunState st;
-  ls::MemoryWindow win(st);
-  Fill(st, win);
+  const ls::Settings settings = Filled();
   std::vector<double> once, per_key;
   for (int r = 0; r < rounds; ++r) {
     // From an empty file each time, so that every key is written.
     st.IniName = *ls::cp1251::FromUtf8(folder + "/once.ini");
     std::filesystem::remove(folder + "/once.ini");
     auto start = Clock::now();
-    ls::WriteConfig(st, win);
+    ls::WriteConfig(st, settings);
     once.push_back(Millis(Clock::now() - start));
 
     std::filesystem::remove(folder + "/per_key.ini");
     ls::IniFile ini(st.Fs, *ls::cp1251::FromUtf8(folder + "/per_key.ini"));
     start = Clock::now();
-    ls::StoreConfig(ini, st, win);
+    ls::StoreConfig(ini, settings);
     per_key.push_back(Millis(Clock::now() - start));
   }
   std::printf("settings save, full table, %d rounds in %s (medians)\n", rounds, folder.c_str());

@@ -28,7 +28,7 @@
 #include "platform/file_handle.h"
 #include "run/engine/koi8r.h"
 #include "run/engine/markup_engine.h"
-#include "state/memory_window.h"
+#include "state/memory_view.h"
 
 namespace ls::bench {
 namespace {
@@ -75,7 +75,8 @@ struct Setup {
   RunState st;
   std::unique_ptr<MarkupMatcher> matcher;         // the best build this processor runs
   std::unique_ptr<MarkupMatcher> scalar_matcher;  // the plain C++ build
-  std::unique_ptr<MemoryWindow> win;
+  RunRequest req;
+  std::unique_ptr<MemoryView> view;
   std::string table_file;
   std::vector<Input> inputs;
   SmallPages small;
@@ -125,8 +126,8 @@ std::string PerlTable(const RunState& st) {
 }
 
 void RunEngine(Setup& s, const Input& in, MarkupMatcher& m) {
-  FileCopyAndReplaceMarkup(s.st, *s.win, m, in.path, s.Out("engine", 't'), s.Out("engine", 'k'),
-                           s.Out("engine", 'm'));
+  FileCopyAndReplaceMarkup(s.st, s.req, *s.view, m, in.path, s.Out("engine", 't'),
+                           s.Out("engine", 'k'), s.Out("engine", 'm'));
 }
 
 void RunSmallPages(Setup& s, MarkupMatcher& m) {
@@ -139,7 +140,7 @@ void RunSmallPages(Setup& s, MarkupMatcher& m) {
   }
   for (const Bytes& page : s.small.pages) {
     MemorySource src(page);
-    CopyAndReplace(s.st, *s.win, m, src, "page.htm", targets, nullptr);
+    CopyAndReplace(RunContext(s.st, *s.view), m, src, "page.htm", targets, nullptr);
   }
 }
 
@@ -370,7 +371,7 @@ int main(int argc, char** argv) {
   s.matcher = std::make_unique<ls::MarkupMatcher>(s.st.Markup);
   s.scalar_matcher = std::make_unique<ls::MarkupMatcher>(s.st.Markup);
   s.scalar_matcher->SetSimd(ls::SimdPath::kScalar);
-  s.win = std::make_unique<ls::MemoryWindow>(s.st);
+  s.view = std::make_unique<ls::MemoryView>();
   s.table_file = (s.dir / "table.hex").string();
   WriteBytes(s.table_file, PerlTable(s.st));
   std::mt19937 rng(1);

@@ -1,8 +1,10 @@
 #pragma once
 // One press of Create: checks, optional clean-up, the three stages and the
 // run lists.
+#include "state/prompter.h"
+#include "state/run_request.h"
 #include "state/run_state.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls {
 
@@ -13,8 +15,9 @@ enum class RunOutcome {
   Stopped,    // a stop was requested
 };
 
-// Raises the platform exception when a file operation fails; the controls
-// are released and the log turns aqua first.
-RunOutcome StartCreateClick(RunState& st, Window& win);
+// The run `req` asks for, shown in `view`, with `ask` asking the user. Raises
+// the platform exception when a file operation fails; the controls are
+// released and the log turns aqua first.
+RunOutcome StartCreateClick(RunState& st, const RunRequest& req, RunView& view, Prompter& ask);
 
 }  // namespace ls

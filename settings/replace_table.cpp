@@ -26,33 +26,21 @@ BytesView TableHeader(int col) {
   return col >= 0 && col < 5 ? kHeaders[static_cast<size_t>(col)] : BytesView();
 }
 
-bool CellFilled(BytesView cell) { return !cell.empty(); }
-
-bool RowValid(const Window& win, int row) {
-  return CellFilled(win.GridCell(1, row)) &&
-         (CellFilled(win.GridCell(2, row)) || CellFilled(win.GridCell(3, row)) ||
-          CellFilled(win.GridCell(4, row)));
-}
-
-int32_t RecountRepCount(const Window& win) {
-  for (int row = kUserRows; row >= 1; --row)
-    if (RowValid(win, row)) return row;
-  return 0;
-}
-
-void LoadTableRows(const IniFile& ini, RunState& st, Window& win) {
-  st.RepCount = StoredRows(ini.ReadInteger(kSection, "RepCount", 1));
-  for (int row = 1; row <= st.RepCount; ++row)
+void LoadTableRows(const IniFile& ini, Settings& s) {
+  s.RepCount = StoredRows(ini.ReadInteger(kSection, "RepCount", 1));
+  for (int row = 1; row <= s.RepCount; ++row)
     for (int col = 1; col <= 4; ++col)
-      win.SetGridCell(col, row, ini.ReadString(kSection, CellKey(col, row), ""));
+      s.Rows[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)] =
+          ini.ReadString(kSection, CellKey(col, row), "");
 }
 
-void StoreTableRows(IniWriter& ini, const RunState& st, const Window& win) {
-  const int32_t rows = StoredRows(st.RepCount);
+void StoreTableRows(IniWriter& ini, const Settings& s) {
+  const int32_t rows = StoredRows(s.RepCount);
   ini.WriteInteger(kSection, "RepCount", rows);
   for (int row = 1; row <= rows; ++row)
     for (int col = 1; col <= 4; ++col)
-      ini.WriteString(kSection, CellKey(col, row), win.GridCell(col, row));
+      ini.WriteString(kSection, CellKey(col, row),
+                      s.Rows[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)]);
 }
 
 }  // namespace ls

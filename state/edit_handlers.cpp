@@ -21,9 +21,11 @@ const Bytes& FolderSpelling(const Bytes& dir, const Bytes& typed) {
   return NormaliseFolder(typed) == dir ? typed : dir;
 }
 
-void ChangeFolderField(BytesView text, Bytes& dir, Bytes& typed) {
-  dir = NormaliseFolder(text);
-  if (NormaliseFolder(typed) != dir) typed = WithSeparator(text);
+FolderField TakeFolder(BytesView text) { return {NormaliseFolder(text), WithSeparator(text)}; }
+
+void ChangeFolderField(BytesView text, FolderField& field) {
+  field.dir = NormaliseFolder(text);
+  if (NormaliseFolder(field.typed) != field.dir) field.typed = WithSeparator(text);
 }
 
 }  // namespace ls

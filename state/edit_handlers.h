@@ -1,5 +1,5 @@
 #pragma once
-// What the main window's edits do when their text changes.
+// What the main window's folder fields do when their text changes.
 #include "platform/bytes.h"
 
 namespace ls {
@@ -9,12 +9,21 @@ namespace ls {
 // lower-cased (code-page-aware). An empty text stays empty.
 Bytes NormaliseFolder(BytesView text);
 
-// A folder field's change: dir becomes NormaliseFolder(text), and typed the
-// text as given (with the separator appended), which keeps the user's
-// spelling for telling apart names that differ only in letter case. A text
-// that is only that spelling lower-cased (the handler's own replacement, the
-// checks of a run setting the field again) leaves typed as it was.
-void ChangeFolderField(BytesView text, Bytes& dir, Bytes& typed);
+// A folder as a field holds it: dir, NormaliseFolder of the text (what the
+// field shows and the settings store), and typed, the text as the user
+// spelt it (with the separator appended), which tells apart names that
+// differ only in letter case.
+struct FolderField {
+  Bytes dir;
+  Bytes typed;
+};
+
+// A field given a text afresh.
+FolderField TakeFolder(BytesView text);
+// A field's change: dir follows the text, and typed too, unless the text is
+// only that spelling lower-cased (the handler's own replacement, the run
+// showing the folder again), which leaves typed as it was.
+void ChangeFolderField(BytesView text, FolderField& field);
 // The spelling to resolve a folder field's dir by: typed when it is the
 // same text ignoring case, else dir itself.
 const Bytes& FolderSpelling(const Bytes& dir, const Bytes& typed);

@@ -2,9 +2,9 @@
 
 namespace ls {
 
-void LogFailure(RunState& st, Window& win, const Bytes& line) {
-  win.AppendLog(line);
-  ++st.FailureCount;
+void LogFailure(const PageContext& ctx, const Bytes& line) {
+  ctx.view.AppendLog(line);
+  ++ctx.failures;
 }
 
 }  // namespace ls

@@ -1,6 +1,7 @@
 #include "state/paths.h"
 
 #include "platform/cp1251.h"
+#include "platform/fs.h"
 
 namespace ls {
 
@@ -27,9 +28,9 @@ bool IsDotEntry(BytesView path) {
   return name == "." || name == "..";
 }
 
-Bytes MapToDest(const RunState& st, BytesView path) {
-  const size_t n = st.SourceDir.size();
-  return st.DestDir + Bytes(path.size() > n ? path.substr(n) : BytesView());
+Bytes MapToDest(const RunRequest& req, BytesView path) {
+  const size_t n = req.SourceDir.size();
+  return req.DestDir + Bytes(path.size() > n ? path.substr(n) : BytesView());
 }
 
 Bytes InsertSuffix(BytesView name, BytesView suffix) {

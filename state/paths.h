@@ -2,7 +2,7 @@
 // Path helpers shared by the passes. Paths are Windows-1251 byte strings
 // with '/' as the separator.
 #include "platform/bytes.h"
-#include "state/run_state.h"
+#include "state/run_request.h"
 
 namespace ls {
 
@@ -16,7 +16,7 @@ BytesView ExtensionOf(BytesView path);
 bool IsDotEntry(BytesView path);  // a folder's own "." or ".." entry
 
 // DestDir followed by the path after its first SourceDir.size() bytes.
-Bytes MapToDest(const RunState& st, BytesView path);
+Bytes MapToDest(const RunRequest& req, BytesView path);
 // The name with the suffix inserted before its extension (or appended when
 // the last component has no dot).
 Bytes InsertSuffix(BytesView name, BytesView suffix);

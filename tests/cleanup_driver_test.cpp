@@ -12,7 +12,7 @@
 #include "platform/cp1251.h"
 #include "platform/error.h"
 #include "platform/text_lines.h"
-#include "state/memory_window.h"
+#include "state/memory_view.h"
 #include "support/run_fixture.h"
 
 namespace ls {
@@ -26,8 +26,8 @@ using Lines = std::vector<std::string>;
 // variant off (no translator in these tests).
 struct CleanUpRun : test::RunFixture {
   CleanUpRun() {
-    win.SetTicked(Variant::Translate, false);
-    win.QueueAnswer(Answer::Yes);
+    Tick(Variant::Translate, false);
+    view.QueueAnswer(Answer::Yes);
   }
   Lines FileLines(const std::string& rel) const {
     Lines out;
@@ -41,16 +41,16 @@ TEST(CleanUpDriver, LogFileShowsTheCleanUpThenTheRun) {
   f.tree.Write("src/docs/page.htm", "page");
   f.tree.Write("dst/old/old.txt", "old");
   f.tree.Write("dst/logfile.txt", "earlier run");
-  f.win.AppendLog("help text shown at start-up");
+  f.view.AppendLog("help text shown at start-up");
   // No variant pages: stage 2 then logs nothing below its header, so the
   // whole log file is known.
-  f.win.SetTicked(Variant::Koi8, false);
-  f.win.SetTicked(Variant::Mac, false);
-  ASSERT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  f.Tick(Variant::Koi8, false);
+  f.Tick(Variant::Mac, false);
+  ASSERT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
 
-  const std::string d = U(f.st.DestDir), s = U(f.st.SourceDir);
-  const std::string D = U(cp1251::AsciiUpper(f.st.DestDir));
-  const std::string S = U(cp1251::AsciiUpper(f.st.SourceDir));
+  const std::string d = U(f.req.DestDir), s = U(f.req.SourceDir);
+  const std::string D = U(cp1251::AsciiUpper(f.req.DestDir));
+  const std::string S = U(cp1251::AsciiUpper(f.req.SourceDir));
   const Lines expected{
       "=== Удаляются файлы из каталога " + D + " ===",
       "  ",
@@ -80,7 +80,7 @@ TEST(CleanUpDriver, TheListFolderIsMadeWhenMissingAndAnUnusableOneStopsTheRunFir
     CleanUpRun f;
     f.tree.Write("dst/a/old.txt", "old");
     f.st.Dirs.state = f.tree.Root() + "home/.local/state/lingsite/";
-    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+    EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
     EXPECT_FALSE(f.tree.Exists("dst/a"));
     EXPECT_TRUE(f.tree.Exists("home/.local/state/lingsite"));
     EXPECT_FALSE(f.tree.Exists("home/.local/state/lingsite/del_dir.txt"));
@@ -91,9 +91,9 @@ TEST(CleanUpDriver, TheListFolderIsMadeWhenMissingAndAnUnusableOneStopsTheRunFir
     f.tree.Write("dst/a/old.txt", "old");
     f.tree.Write("state", "");
     f.st.Dirs.state = f.tree.Root() + "state/";
-    f.win.AppendLog("help text shown at start-up");
+    f.view.AppendLog("help text shown at start-up");
     try {
-      StartCreateClick(f.st, f.win);
+      StartCreateClick(f.st, f.req, f.view, f.view);
       ADD_FAILURE() << "no error";
     } catch (const PlatformError& e) {
       EXPECT_EQ(U(e.what()), "Cannot create file " + U(f.tree.Root()) + "state/del_dir.txt");
@@ -106,8 +106,8 @@ TEST(CleanUpDriver, TheListFolderIsMadeWhenMissingAndAnUnusableOneStopsTheRunFir
 TEST(CleanUpDriver, EscDuringTheCleanUpEndsTheRunBeforeTheCopy) {
   CleanUpRun f;
   for (const char* n : {"dst/a.txt", "dst/b.txt", "dst/c.txt"}) f.tree.Write(n, "x");
-  f.win.on_events = [&] { f.st.StopFlag = true; };
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Stopped);
+  f.view.on_events = [&] { f.st.StopFlag = true; };
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Stopped);
   EXPECT_FALSE(f.tree.Exists("dst/a.txt"));
   EXPECT_TRUE(f.tree.Exists("dst/b.txt"));
   EXPECT_FALSE(f.tree.Exists("dst/start.htm"));
@@ -120,18 +120,18 @@ TEST(CleanUpDriver, OverlappingDestinationIsRefusedBeforeTheQuestion) {
     CleanUpRun f;
     f.tree.Write("src/docs/page.htm", "page");
     fs::create_symlink(f.tree.Path() / "src", f.tree.Path() / "srclink");
-    f.win.SetEditText(Edit::Dest, f.tree.Root() + dest);
-    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Refused);
-    ASSERT_EQ(f.win.Messages().size(), 1u);
-    EXPECT_EQ(f.win.Messages()[0].kind, MsgKind::Warning);
+    f.SetDest(f.tree.Root() + dest);
+    EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Refused);
+    ASSERT_EQ(f.view.Messages().size(), 1u);
+    EXPECT_EQ(f.view.Messages()[0].kind, MsgKind::Warning);
     EXPECT_EQ(f.tree.Read("src/docs/page.htm"), "page");
   }
   // A neighbour whose name merely starts like the source's is no overlap.
   CleanUpRun f;
   f.tree.Write("src2/stale.txt", "x");
-  f.win.SetEditText(Edit::Dest, f.tree.Root() + "src2");
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  EXPECT_EQ(f.win.Messages().at(0).kind, MsgKind::ConfirmYesNo);
+  f.SetDest(f.tree.Root() + "src2");
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
+  EXPECT_EQ(f.view.Messages().at(0).kind, MsgKind::ConfirmYesNo);
   EXPECT_FALSE(f.tree.Exists("src2/stale.txt"));
 }
 

@@ -11,7 +11,7 @@
 #include "platform/text_lines.h"
 #include "run/passes/cleanup.h"
 #include "run/passes/walk.h"
-#include "state/memory_window.h"
+#include "state/memory_view.h"
 #include "support/temp_tree.h"
 
 namespace ls {
@@ -28,28 +28,28 @@ class CleanUp : public ::testing::Test {
     tree.MakeDir("prog");
     tree.MakeDir("dest");
     st.Dirs.state = tree.Root() + "prog/";
-    st.DestDir = tree.Root() + "dest/";
+    req.DestDir = tree.Root() + "dest/";
   }
 
   // What the run driver does between its header lines.
   void Run() {
     WalkTree(
-        st, st.DestDir, [&](const WalkEntry& e) { DeleteFilePass(st, win, e); }, &win,
+        st, req.DestDir, [&](const WalkEntry& e) { DeleteFilePass(st, req, view, e); }, &view,
         CaseTwins::kEvery);
-    DeleteDirectories(st, win);
+    DeleteDirectories(st, req, view);
   }
 
   // A result line for an entry below the destination (rel in upper case).
   std::string File(const std::string& rel, bool ok = true) const { return Line("Файл", rel, ok); }
   std::string Dir(const std::string& rel, bool ok = true) const { return Line("Каталог", rel, ok); }
   std::string Line(const std::string& kind, const std::string& rel, bool ok) const {
-    return kind + " " + U(cp1251::AsciiUpper(st.DestDir)) + rel +
+    return kind + " " + U(cp1251::AsciiUpper(req.DestDir)) + rel +
            (ok ? " успешно удален" : " удалить не удалось...");
   }
 
   Lines Log() const {
     Lines out;
-    for (const Bytes& l : win.LogLines()) out.push_back(U(l));
+    for (const Bytes& l : view.LogLines()) out.push_back(U(l));
     return out;
   }
   bool DestEmpty() const { return fs::is_empty(tree.Path() / "dest"); }
@@ -60,7 +60,8 @@ class CleanUp : public ::testing::Test {
 
   test::TempTree tree;
   RunState st;
-  MemoryWindow win{st};
+  RunRequest req;
+  MemoryView view;
 };
 
 constexpr auto kReadOnlyFile =
@@ -75,7 +76,7 @@ TEST_F(CleanUp, EmptyDestinationLogsNothingAndIgnoresAStaleList) {
   Run();
   EXPECT_EQ(Log(), Lines{});
   EXPECT_TRUE(st.DirList.empty());
-  EXPECT_EQ(win.DelayedMs(), 0);
+  EXPECT_EQ(view.DelayedMs(), 0);
   EXPECT_TRUE(tree.Exists("outside"));
   EXPECT_TRUE(tree.Exists("dest"));
   EXPECT_FALSE(tree.Exists("prog/del_dir.txt"));
@@ -87,7 +88,7 @@ TEST_F(CleanUp, FilesFirstThenFoldersDeepestFirst) {
   tree.MakeDir("dest/a/d");
   tree.Write("dest/top.txt", "t");
   Bytes list_seen;
-  win.on_events = [&] {
+  view.on_events = [&] {
     if (list_seen.empty() && tree.Exists("prog/del_dir.txt"))
       list_seen = tree.Read("prog/del_dir.txt");
   };
@@ -95,13 +96,13 @@ TEST_F(CleanUp, FilesFirstThenFoldersDeepestFirst) {
 
   EXPECT_EQ(Log(), (Lines{File("A/B/C/Y.TXT"), File("A/X.TXT"), File("TOP.TXT"), Dir("A/D"),
                           Dir("A/B/C"), Dir("A/B"), Dir("A")}));
-  const Bytes d = st.DestDir;
+  const Bytes d = req.DestDir;
   const BytesList collected{d + "A", d + "A/B", d + "A/B/C", d + "A/D"};
   EXPECT_EQ(st.DirList, collected);
   EXPECT_EQ(list_seen, JoinList(collected));  // the list file, while folders go
   EXPECT_FALSE(tree.Exists("prog/del_dir.txt"));
-  EXPECT_EQ(win.DelayedMs(), 7 * 50);
-  EXPECT_EQ(U(win.CurrentActionLine()), "Удаляется каталог " + U(cp1251::AsciiUpper(d)) + "A");
+  EXPECT_EQ(view.DelayedMs(), 7 * 50);
+  EXPECT_EQ(U(view.CurrentActionLine()), "Удаляется каталог " + U(cp1251::AsciiUpper(d)) + "A");
   EXPECT_TRUE(tree.Exists("dest"));
   EXPECT_TRUE(DestEmpty());
 }
@@ -158,11 +159,11 @@ TEST_F(CleanUp, SecondCleanUpRemovesOnlyWhatItFoundItself) {
   Run();
   tree.MakeDir("dest/again");  // made after the first clean-up
 
-  win.ClearLog();
-  st.DestDir = tree.Root() + "dest2/";
+  view.ClearLog();
+  req.DestDir = tree.Root() + "dest2/";
   Run();
   EXPECT_EQ(Log(), Lines{Dir("TWO")});
-  EXPECT_EQ(st.DirList, BytesList{st.DestDir + "TWO"});
+  EXPECT_EQ(st.DirList, BytesList{req.DestDir + "TWO"});
   EXPECT_TRUE(tree.Exists("dest/again"));
 }
 
@@ -170,7 +171,7 @@ TEST_F(CleanUp, StopDuringTheFilesEndsBothWalks) {
   for (const char* f : {"dest/f1.txt", "dest/f2.txt", "dest/f3.txt", "dest/sub/g.txt"})
     tree.Write(f, "x");
   int delays = 0;
-  win.on_events = [&] {
+  view.on_events = [&] {
     if (++delays == 2) st.StopFlag = true;  // Esc during the second file
   };
   Run();
@@ -184,8 +185,8 @@ TEST_F(CleanUp, StopDuringTheFilesEndsBothWalks) {
 TEST_F(CleanUp, StopDuringTheFoldersStillRemovesThemAll) {
   tree.Write("dest/a/b/f.txt", "x");
   tree.MakeDir("dest/c");
-  win.on_events = [&] {
-    if (U(win.CurrentActionLine()).starts_with("Удаляется каталог")) st.StopFlag = true;
+  view.on_events = [&] {
+    if (U(view.CurrentActionLine()).starts_with("Удаляется каталог")) st.StopFlag = true;
   };
   Run();
   EXPECT_EQ(Log(), (Lines{File("A/B/F.TXT"), Dir("C"), Dir("A/B"), Dir("A")}));
@@ -196,7 +197,7 @@ TEST_F(CleanUp, NameOutsideTheCodePageIsReportedOnceAndKeepsItsFolder) {
   tree.Write("dest/sub/\xFF.txt", "x");  // not UTF-8: no Windows-1251 name
   Run();
   EXPECT_EQ(Log(), (Lines{"Пропущен элемент с именем вне кодовой страницы Windows-1251: " +
-                              U(st.DestDir) + "SUB/?.txt",
+                              U(req.DestDir) + "SUB/?.txt",
                           Dir("SUB", false)}));
 }
 

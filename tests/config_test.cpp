@@ -7,7 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/text_lines.h"
-#include "state/memory_window.h"
+#include "state/edit_handlers.h"
 #include "support/child_process.h"
 #include "support/temp_tree.h"
 
@@ -18,21 +18,34 @@ using test::TempTree;
 using test::U;
 using test::W;
 
-// A run state and a window whose settings file lives in a scratch folder.
-struct Settings {
-  explicit Settings(const TempTree& t) : tree(t) {
+// A run state whose settings file lives in a scratch folder, and the
+// settings as the desktop program holds them between a load and a save.
+struct Scratch {
+  explicit Scratch(const TempTree& t) : tree(t) {
     st.Dirs.home = "/home/anna/";
     st.IniName = tree.Root() + "lingsite.ini";
   }
   const TempTree& tree;
   RunState st;
-  MemoryWindow win{st};
+  Settings s;
 
   void Put(BytesView content) const { tree.Write("lingsite.ini", content); }
   Bytes Content() const { return tree.Read("lingsite.ini"); }
   void Row(int row, BytesView src, BytesView trn, BytesView koi, BytesView mac) {
-    int col = 1;
-    for (BytesView cell : {src, trn, koi, mac}) win.SetGridCell(col++, row, Bytes(cell));
+    s.Rows[static_cast<size_t>(row - 1)] = {Bytes(src), Bytes(trn), Bytes(koi), Bytes(mac)};
+  }
+  const Bytes& Cell(int col, int row) const {
+    return s.Rows[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)];
+  }
+  bool Ticked(Variant v) const { return s.Variants[static_cast<size_t>(v)]; }
+  // ReadConfig as the window takes it: the rows after RepCount stay.
+  void Load() {
+    const Settings read = ReadConfig(st);
+    UserRows rows = s.Rows;
+    for (int row = 1; row <= read.RepCount; ++row)
+      rows[static_cast<size_t>(row - 1)] = read.Rows[static_cast<size_t>(row - 1)];
+    s = read;
+    s.Rows = rows;
   }
 };
 
@@ -42,48 +55,47 @@ bool Has(BytesView text, BytesView line) {
 
 TEST(Config, FirstStartWithoutFileGivesEveryDefault) {
   TempTree t;
-  Settings s(t);
+  Scratch s(t);
   s.Row(1, "a", "b", "c", "d");
   s.Row(2, "e", "f", "", "");
-  s.win.SetTicked(Variant::Mac, false);
-  s.st.Priority = 9;
-  ReadConfig(s.st, s.win);
-  EXPECT_EQ(s.win.EditText(Edit::Source), "/home/anna/site/");
-  EXPECT_EQ(s.win.EditText(Edit::Dest), "/home/anna/site-variants/");
-  EXPECT_EQ(s.st.SourceDir, "/home/anna/site/");
-  EXPECT_EQ(s.st.DestDir, "/home/anna/site-variants/");
-  EXPECT_EQ(s.win.EditText(Edit::StartPage), "/home/anna/site/start.htm");
-  EXPECT_EQ(s.st.StartPage, "/home/anna/site/start.htm");
-  EXPECT_EQ(s.win.ExtensionListText(), "htm");
-  for (Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac}) EXPECT_TRUE(s.win.Ticked(v));
-  EXPECT_EQ(s.st.AddT + s.st.AddK + s.st.AddM, "_t_k_m");
-  EXPECT_EQ(s.st.Priority, 2);
-  EXPECT_EQ(s.win.EditText(Edit::Seq), "seq_00.seq");
-  EXPECT_EQ(s.st.SeqName, "seq_00.seq");
-  EXPECT_EQ(s.st.RepCount, 1);
-  for (int col = 1; col <= 4; ++col) EXPECT_EQ(s.win.GridCell(col, 1), "") << col;
-  EXPECT_EQ(s.win.GridCell(1, 2), "e");  // rows above RepCount are left alone
+  s.s.Variants[static_cast<size_t>(Variant::Mac)] = false;
+  s.s.Priority = 9;
+  s.Load();
+  EXPECT_EQ(s.s.Source.dir, "/home/anna/site/");
+  EXPECT_EQ(s.s.Dest.dir, "/home/anna/site-variants/");
+  EXPECT_EQ(s.s.StartPage, "/home/anna/site/start.htm");
+  EXPECT_EQ(s.s.Extensions, "htm");
+  for (Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac}) EXPECT_TRUE(s.Ticked(v));
+  EXPECT_EQ(s.s.AddT + s.s.AddK + s.s.AddM, "_t_k_m");
+  EXPECT_EQ(s.s.Priority, 2);
+  EXPECT_EQ(s.s.SeqName, "seq_00.seq");
+  EXPECT_EQ(s.s.RepCount, 1);
+  for (int col = 1; col <= 4; ++col) EXPECT_EQ(s.Cell(col, 1), "") << col;
+  EXPECT_EQ(s.Cell(1, 2), "e");  // rows above RepCount are left alone
   EXPECT_FALSE(t.Exists("lingsite.ini"));
 }
 
 TEST(Config, FolderValuesGoThroughTheEditsAndTheStartPageFollows) {
   TempTree t;
-  Settings s(t);
+  Scratch s(t);
   s.Put(W("[Regims]\r\nSource=D:/Сайт\r\nDest=E:/Out/\r\n"));
-  ReadConfig(s.st, s.win);
-  EXPECT_EQ(U(s.st.SourceDir), "d:/сайт/");
-  EXPECT_EQ(U(s.win.EditText(Edit::Source)), "d:/сайт/");
-  EXPECT_EQ(s.st.DestDir, "e:/out/");
-  EXPECT_EQ(U(s.st.StartPage), "d:/сайт/start.htm");
+  s.Load();
+  EXPECT_EQ(U(s.s.Source.dir), "d:/сайт/");
+  EXPECT_EQ(U(s.s.Source.typed), "D:/Сайт/");  // a run finds the folder by this spelling
+  EXPECT_EQ(s.s.Dest.dir, "e:/out/");
+  EXPECT_EQ(U(s.s.StartPage), "d:/сайт/start.htm");
+  const RunRequest req = MakeRequest(s.s);
+  EXPECT_EQ(U(req.SourceDir), "d:/сайт/");
+  EXPECT_EQ(U(req.SourceTyped), "D:/Сайт/");
 }
 
 TEST(Config, FileWrittenFromNothingHoldsEveryKeyButPriorityInOrder) {
   TempTree t;
-  Settings s(t);
-  ReadConfig(s.st, s.win);
+  Scratch s(t);
+  s.Load();
   s.Row(1, "a", "b", "c", "d");
-  s.st.Priority = 1;
-  WriteConfig(s.st, s.win);
+  s.s.Priority = 1;
+  WriteConfig(s.st, s.s);
   EXPECT_EQ(s.Content(),
             "[Regims]\r\nSource=/home/anna/site/\r\nDest=/home/anna/site-variants/\r\n"
             "HypCount=1\r\nHyp_1=htm\r\nStartHTM=/home/anna/site/start.htm\r\nWebNames=0\r\n"
@@ -94,38 +106,37 @@ TEST(Config, FileWrittenFromNothingHoldsEveryKeyButPriorityInOrder) {
 
 TEST(Config, SavedSettingsLoadBack) {
   TempTree t;
-  Settings a(t);
-  a.win.SetEditText(Edit::Source, W("D:/Сайт"));
-  a.win.SetEditText(Edit::Dest, "/srv/out");
-  a.win.SetExtensionListText("htm\r\nhtml\r\nshtml\r\n");  // the final line break adds no line
-  a.win.SetEditText(Edit::StartPage, W("D:/Сайт/Index.htm"));
-  a.win.SetTicked(Variant::Translate, false);
-  a.win.SetTicked(Variant::Mac, false);
-  a.win.SetWebNames(true);
-  a.st.AddT = "_en";
-  a.win.SetEditText(Edit::Seq, "/opt/tr/run.seq");
-  a.st.RepCount = 3;
+  Scratch a(t);
+  a.s.Source = TakeFolder(W("D:/Сайт"));
+  a.s.Dest = TakeFolder("/srv/out");
+  a.s.Extensions = "htm\r\nhtml\r\nshtml\r\n";  // the final line break adds no line
+  a.s.StartPage = W("D:/Сайт/Index.htm");
+  a.s.Variants = {false, true, false};
+  a.s.WebNames = true;
+  a.s.AddT = "_en";
+  a.s.SeqName = "/opt/tr/run.seq";
+  a.s.RepCount = 3;
   a.Row(1, W("Привет"), "Hello", W("Привет"), "");
   a.Row(3, "charset=windows-1251", "", "charset=koi8-r", "");
-  WriteConfig(a.st, a.win);
+  WriteConfig(a.st, a.s);
   EXPECT_TRUE(Has(a.Content(), "HypCount=3"));
 
-  Settings b(t);
-  ReadConfig(b.st, b.win);
-  EXPECT_EQ(U(b.st.SourceDir), "d:/сайт/");
-  EXPECT_EQ(b.st.DestDir, "/srv/out/");
-  EXPECT_EQ(b.win.ExtensionListText(), "htm\r\nhtml\r\nshtml");
-  EXPECT_EQ(U(b.st.StartPage), "D:/Сайт/Index.htm");
-  EXPECT_FALSE(b.win.Ticked(Variant::Translate));
-  EXPECT_TRUE(b.win.Ticked(Variant::Koi8));
-  EXPECT_FALSE(b.win.Ticked(Variant::Mac));
-  EXPECT_TRUE(b.win.WebNames());
-  EXPECT_EQ(b.st.AddT + b.st.AddK, "_en_k");
-  EXPECT_EQ(b.st.SeqName, "/opt/tr/run.seq");
-  EXPECT_EQ(b.st.RepCount, 3);
+  Scratch b(t);
+  b.Load();
+  EXPECT_EQ(U(b.s.Source.dir), "d:/сайт/");
+  EXPECT_EQ(b.s.Dest.dir, "/srv/out/");
+  EXPECT_EQ(b.s.Extensions, "htm\r\nhtml\r\nshtml");
+  EXPECT_EQ(U(b.s.StartPage), "D:/Сайт/Index.htm");
+  EXPECT_FALSE(b.Ticked(Variant::Translate));
+  EXPECT_TRUE(b.Ticked(Variant::Koi8));
+  EXPECT_FALSE(b.Ticked(Variant::Mac));
+  EXPECT_TRUE(b.s.WebNames);
+  EXPECT_EQ(b.s.AddT + b.s.AddK, "_en_k");
+  EXPECT_EQ(b.s.SeqName, "/opt/tr/run.seq");
+  EXPECT_EQ(b.s.RepCount, 3);
   for (int row = 1; row <= 4; ++row)
     for (int col = 1; col <= 4; ++col)
-      EXPECT_EQ(b.win.GridCell(col, row), a.win.GridCell(col, row)) << col << "," << row;
+      EXPECT_EQ(b.Cell(col, row), a.Cell(col, row)) << col << "," << row;
 }
 
 TEST(Config, PriorityIsReadAsAByteAndNeverWritten) {
@@ -133,14 +144,14 @@ TEST(Config, PriorityIsReadAsAByteAndNeverWritten) {
       {"1", 1}, {"258", 2}, {"-1", 255}, {"0x10", 16}, {"abc", 2}};
   for (const auto& [value, want] : cases) {
     TempTree t;
-    Settings s(t);
+    Scratch s(t);
     const Bytes file = Cat("[Targets]\r\nPriority=", value, "\r\n");
     s.Put(file);
-    ReadConfig(s.st, s.win);
-    EXPECT_EQ(s.st.Priority, want) << value;
-    s.st.Priority = 0;
-    WriteConfig(s.st, s.win);
-    WriteConfig(s.st, s.win);
+    s.Load();
+    EXPECT_EQ(s.s.Priority, want) << value;
+    s.s.Priority = 0;
+    WriteConfig(s.st, s.s);
+    WriteConfig(s.st, s.s);
     EXPECT_TRUE(Has(s.Content(), Cat("Priority=", value))) << value;
   }
 }
@@ -160,70 +171,69 @@ TEST(Config, HandEditedValues) {
   };
   for (const Case& c : cases) {
     TempTree t;
-    Settings s(t);
+    Scratch s(t);
     s.Put(Cat("[Regims]\r\n", c.content, "[Targets]\r\nTranslate=2\r\nKOI8=0\r\nMac=x\r\n"));
-    ReadConfig(s.st, s.win);
-    EXPECT_EQ(s.win.ExtensionListText(), c.hyp) << c.content;
-    EXPECT_TRUE(s.win.Ticked(Variant::Translate));
-    EXPECT_FALSE(s.win.Ticked(Variant::Koi8));
-    EXPECT_TRUE(s.win.Ticked(Variant::Mac));
+    s.Load();
+    EXPECT_EQ(s.s.Extensions, c.hyp) << c.content;
+    EXPECT_TRUE(s.Ticked(Variant::Translate));
+    EXPECT_FALSE(s.Ticked(Variant::Koi8));
+    EXPECT_TRUE(s.Ticked(Variant::Mac));
   }
 }
 
 TEST(Config, NumberedKeysAboveTheCountsStayInTheFile) {
   TempTree t;
-  Settings s(t);
+  Scratch s(t);
   s.Put(
       "[Regims]\r\nHypCount=5\r\nHyp_1=a\r\nHyp_2=b\r\nHyp_3=c\r\nHyp_4=d\r\nHyp_5=e\r\n"
       "[UserReplace]\r\nRepCount=2\r\nSrc_1=x\r\nDstTrn_1=y\r\nSrc_2=p\r\nDstMac_2=q\r\n");
-  ReadConfig(s.st, s.win);
-  EXPECT_EQ(s.win.ExtensionListText(), "a\r\nb\r\nc\r\nd\r\ne");
-  s.win.SetExtensionListText("a\r\nb\r\nc");
-  s.st.RepCount = 1;
-  WriteConfig(s.st, s.win);
+  s.Load();
+  EXPECT_EQ(s.s.Extensions, "a\r\nb\r\nc\r\nd\r\ne");
+  s.s.Extensions = "a\r\nb\r\nc";
+  s.s.RepCount = 1;
+  WriteConfig(s.st, s.s);
   for (const char* line :
        {"HypCount=3", "Hyp_4=d", "Hyp_5=e", "RepCount=1", "Src_2=p", "DstMac_2=q"})
     EXPECT_TRUE(Has(s.Content(), line)) << line;
-  s.win.SetGridCell(1, 2, "edited");
-  ReadConfig(s.st, s.win);
-  EXPECT_EQ(s.win.ExtensionListText(), "a\r\nb\r\nc");
-  EXPECT_EQ(s.win.GridCell(1, 2), "edited");  // row 2 is no longer loaded
+  s.Row(2, "edited", "", "", "q");
+  s.Load();
+  EXPECT_EQ(s.s.Extensions, "a\r\nb\r\nc");
+  EXPECT_EQ(s.Cell(1, 2), "edited");  // row 2 is no longer loaded
 }
 
 // Blanks around a cell and enclosing quotes are written as they are, but the
 // profile reader removes them.
 TEST(Config, BlanksAndQuotesOfCellsAreLostOnReading) {
   TempTree t;
-  Settings s(t);
-  s.st.RepCount = 1;
+  Scratch s(t);
+  s.s.RepCount = 1;
   s.Row(1, " ", "  x  ", "\"q\"", "' r '");
-  WriteConfig(s.st, s.win);
+  WriteConfig(s.st, s.s);
   for (const char* line : {"Src_1= ", "DstTrn_1=  x  ", "DstKoi_1=\"q\"", "DstMac_1=' r '"})
     EXPECT_TRUE(Has(s.Content(), line)) << line;
-  ReadConfig(s.st, s.win);
-  EXPECT_EQ(s.win.GridCell(1, 1), "");
-  EXPECT_EQ(s.win.GridCell(2, 1), "x");
-  EXPECT_EQ(s.win.GridCell(3, 1), "q");
-  EXPECT_EQ(s.win.GridCell(4, 1), " r ");
+  s.Load();
+  EXPECT_EQ(s.Cell(1, 1), "");
+  EXPECT_EQ(s.Cell(2, 1), "x");
+  EXPECT_EQ(s.Cell(3, 1), "q");
+  EXPECT_EQ(s.Cell(4, 1), " r ");
 }
 
 // A hand-edited count above the table stops at row 30, in loading and in
 // saving; the keys of higher rows stay in the file untouched.
 TEST(Config, CountsAboveTheLimitsStop) {
   TempTree t;
-  Settings s(t);
+  Scratch s(t);
   s.Put(
       "[Regims]\r\nHypCount=2147483647\r\n"
       "[UserReplace]\r\nRepCount=45\r\nSrc_30=a\r\nDstKoi_30=b\r\nSrc_31=c\r\nDstKoi_31=d\r\n");
-  ReadConfig(s.st, s.win);
-  EXPECT_EQ(SplitLines(s.win.ExtensionListText()).size(), static_cast<size_t>(kMaxHypLines));
-  EXPECT_EQ(s.st.RepCount, 30);
-  EXPECT_EQ(s.win.GridCell(3, 30), "b");
-  EXPECT_EQ(s.win.GridCell(1, 31), "");
-  s.win.SetExtensionListText("htm");
-  s.win.SetGridCell(1, 31, "never stored");
-  s.st.RepCount = 31;
-  WriteConfig(s.st, s.win);
+  s.Load();
+  EXPECT_EQ(SplitLines(s.s.Extensions).size(), static_cast<size_t>(kMaxHypLines));
+  EXPECT_EQ(s.s.RepCount, 30);
+  EXPECT_EQ(s.Cell(3, 30), "b");
+  static_assert(std::tuple_size_v<UserRows> == 30);  // no row 31 to hold "c"
+  s.s.Extensions = "htm";
+  s.s.RepCount = 31;
+  WriteConfig(s.st, s.s);
   EXPECT_TRUE(Has(s.Content(), "RepCount=30"));
   EXPECT_TRUE(Has(s.Content(), "Src_31=c"));
 }
@@ -253,25 +263,25 @@ TEST(Config, OneStepSaveGivesTheBytesOfKeyByKeySaves) {
   };
   for (const Case& c : cases) {
     TempTree t;
-    Settings gathered(t), by_key(t);
+    Scratch gathered(t), by_key(t);
     gathered.st.IniName = t.Root() + "gathered.ini";
     by_key.st.IniName = t.Root() + "by_key.ini";
-    for (Settings* s : {&gathered, &by_key}) {
+    for (Scratch* s : {&gathered, &by_key}) {
       if (c.content) t.Write(s == &gathered ? "gathered.ini" : "by_key.ini", *c.content);
-      s->win.SetEditText(Edit::Source, W("/srv/Сайт"));
-      s->win.SetEditText(Edit::Dest, "/srv/out");
-      s->win.SetEditText(Edit::StartPage, "/srv/site/index.htm");
-      s->win.SetEditText(Edit::Seq, "/opt/tr.seq");
-      s->win.SetExtensionListText("htm\r\nhtml\r\nshtml\r\n");
-      s->win.SetTicked(Variant::Koi8, false);
-      s->st.AddK = "_koi";
-      s->st.RepCount = c.rows;
+      s->s.Source = TakeFolder(W("/srv/Сайт"));
+      s->s.Dest = TakeFolder("/srv/out");
+      s->s.StartPage = "/srv/site/index.htm";
+      s->s.SeqName = "/opt/tr.seq";
+      s->s.Extensions = "htm\r\nhtml\r\nshtml\r\n";
+      s->s.Variants[static_cast<size_t>(Variant::Koi8)] = false;
+      s->s.AddK = "_koi";
+      s->s.RepCount = c.rows;
       for (int row = 1; row <= c.rows; ++row)
         s->Row(row, W("строка ") + std::to_string(row), row % 3 ? "t" : "", " k ", "\"m\"");
     }
-    WriteConfig(gathered.st, gathered.win);
+    WriteConfig(gathered.st, gathered.s);
     IniFile per_key(by_key.st.Fs, by_key.st.IniName);
-    StoreConfig(per_key, by_key.st, by_key.win);
+    StoreConfig(per_key, by_key.s);
     EXPECT_EQ(t.Read("gathered.ini"), t.Read("by_key.ini")) << c.name;
   }
 }
@@ -280,15 +290,15 @@ TEST(Config, OneStepSaveGivesTheBytesOfKeyByKeySaves) {
 // unwritten; a save that changes nothing does not touch it.
 TEST(Config, SaveIsAllOrNothing) {
   TempTree t;
-  Settings s(t);
-  ReadConfig(s.st, s.win);
-  WriteConfig(s.st, s.win);
+  Scratch s(t);
+  s.Load();
+  WriteConfig(s.st, s.s);
   const Bytes saved = s.Content();
   ::chmod((t.Path() / "lingsite.ini").c_str(), 0444);
-  EXPECT_NO_THROW(WriteConfig(s.st, s.win));
-  s.win.SetEditText(Edit::Dest, "/elsewhere");
+  EXPECT_NO_THROW(WriteConfig(s.st, s.s));
+  s.s.Dest = TakeFolder("/elsewhere");
   s.Row(1, "a", "b", "", "");
-  EXPECT_THROW(WriteConfig(s.st, s.win), PlatformError);
+  EXPECT_THROW(WriteConfig(s.st, s.s), PlatformError);
   EXPECT_EQ(s.Content(), saved);
 }
 

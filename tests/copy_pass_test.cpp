@@ -19,9 +19,10 @@ using test::RunFixture;
 using test::W;
 
 void Stage1(RunFixture& f, CopyPassState& pass) {
-  pass.extensions = {"htm", "html"};
+  f.req.Extensions = {"htm", "html"};
   WalkTree(
-      f.st, f.st.SourceDir, [&](const WalkEntry& e) { CopyPass(f.st, f.win, pass, e); }, &f.win);
+      f.st, f.req.SourceDir, [&](const WalkEntry& e) { CopyPass(f.st, f.req, f.view, pass, e); },
+      &f.view);
 }
 
 // A tree of files of many sizes, each beginning with its own size, with
@@ -69,10 +70,10 @@ TEST(CopyPass, TwoThreadsShowAndWriteWhatOneDoes) {
   for (const unsigned workers : {1u, 2u}) {
     RunFixture f;
     WriteMixedTree(f);
-    f.st.Workers = workers;
+    f.req.Workers = workers;
     CopyPassState pass;
-    pass.extensions = {"htm", "html"};
-    RunCopyStage(f.st, f.win, pass);
+    f.req.Extensions = {"htm", "html"};
+    RunCopyStage(f.st, f.req, f.view, pass);
     // Each fixture has a folder of its own: the lines are compared without it.
     const auto without = [](std::string line, const std::string& root) {
       for (size_t at; (at = line.find(root)) != std::string::npos;) line.erase(at, root.size());
@@ -82,8 +83,8 @@ TEST(CopyPass, TwoThreadsShowAndWriteWhatOneDoes) {
     const std::string root = test::U(cp1251::Lower(f.tree.Root()));  // as the log spells it
     for (const std::string& line : f.Log()) log.push_back(without(line, root));
     seen[workers - 1] = {log,
-                         without(f.win.CurrentActionLine(), cp1251::Upper(f.tree.Root())),
-                         f.win.DelayedMs(),
+                         without(f.view.CurrentActionLine(), cp1251::Upper(f.tree.Root())),
+                         f.view.DelayedMs(),
                          f.st.FailureCount,
                          f.st.Markup.Sources(),
                          WholeFilesIn(f)};
@@ -102,16 +103,16 @@ TEST(CopyPass, TwoThreadsShowAndWriteWhatOneDoes) {
 TEST(CopyPass, AStopOnTwoThreadsLeavesEveryLoggedCopyWholeAndNoOther) {
   RunFixture f;
   WriteMixedTree(f);
-  f.st.Workers = 2;
+  f.req.Workers = 2;
   int events = 0;
-  f.win.on_events = [&] {
+  f.view.on_events = [&] {
     if (++events == 12) f.st.StopFlag = true;
   };
   CopyPassState pass;
-  pass.extensions = {"htm", "html"};
-  RunCopyStage(f.st, f.win, pass);
+  f.req.Extensions = {"htm", "html"};
+  RunCopyStage(f.st, f.req, f.view, pass);
   ASSERT_TRUE(f.st.StopFlag);
-  const std::string copied = " -> " + test::U(f.st.DestDir);
+  const std::string copied = " -> " + test::U(f.req.DestDir);
   size_t logged = 0;
   for (const std::string& line : f.Log()) logged += line.find(copied) != std::string::npos;
   EXPECT_GT(logged, 0u);
@@ -157,13 +158,13 @@ TEST(CopyPass, LogsAndShowsEachCopy) {
   f.tree.Write("src/Docs/Page.htm", "");
   CopyPassState pass;
   Stage1(f, pass);
-  const std::string src = test::U(f.st.SourceDir), dst = test::U(f.st.DestDir);
+  const std::string src = test::U(f.req.SourceDir), dst = test::U(f.req.DestDir);
   EXPECT_EQ(f.Log(), (std::vector<std::string>{src + "DOCS/PAGE.HTM -> " + dst + "DOCS/PAGE.HTM",
                                                src + "START.HTM -> " + dst + "START.HTM"}));
-  EXPECT_EQ(f.win.CurrentActionLine(), W("Файл ") + cp1251::Upper(f.st.SourceDir) + "START.HTM" +
-                                           W(" копируется в файл ") + cp1251::Upper(f.st.DestDir) +
-                                           "START.HTM");
-  EXPECT_EQ(f.win.DelayedMs(), 2 * 50);
+  EXPECT_EQ(f.view.CurrentActionLine(), W("Файл ") + cp1251::Upper(f.req.SourceDir) + "START.HTM" +
+                                            W(" копируется в файл ") +
+                                            cp1251::Upper(f.req.DestDir) + "START.HTM");
+  EXPECT_EQ(f.view.DelayedMs(), 2 * 50);
 }
 
 TEST(CopyPass, OverwritesAndKeepsAnExistingFoldersCase) {
@@ -187,7 +188,7 @@ TEST(CopyPass, LogsAFolderLinkInsteadOfFollowingIt) {
   EXPECT_FALSE(f.tree.Exists("dst/LOOP"));
   const auto log = f.Log();
   EXPECT_NE(std::find(log.begin(), log.end(),
-                      test::U(f.st.SourceDir) + "LINK -> ссылка на каталог, не копируется"),
+                      test::U(f.req.SourceDir) + "LINK -> ссылка на каталог, не копируется"),
             log.end());
 }
 
@@ -217,7 +218,7 @@ TEST(CopyPass, EntriesThatAreNoFilesAreLoggedCountedAndPassedOver) {
   EXPECT_EQ(f.tree.Read("dst/real.htm"), "r");
   for (const char* gone : {"dst/broken.htm", "dst/null.htm", "dst/DLINK", "dst/sock"})
     EXPECT_FALSE(f.tree.Exists(gone)) << gone;
-  const std::string s = test::U(f.st.SourceDir);
+  const std::string s = test::U(f.req.SourceDir);
   const auto log = f.Log();
   for (const std::string& line : {s + "BROKEN.HTM -> ссылка никуда не ведёт, не копируется",
                                   s + "DLINK -> ссылка на каталог, не копируется",

@@ -28,11 +28,12 @@ BytesList Column(const MarkupTable& table, Bytes MarkupRow::*cell) {
 
 TEST(Driver, NormalisesBothFolderFields) {
   RunFixture f;
-  f.win.SetEditText(Edit::Source, f.tree.Root() + "SRC");
-  f.win.SetEditText(Edit::Dest, f.tree.Root() + "Dst/");
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  EXPECT_EQ(f.st.SourceDir, cp1251::Lower(f.tree.Root() + "src/"));
-  EXPECT_EQ(f.win.EditText(Edit::Dest), cp1251::Lower(f.tree.Root() + "dst/"));
+  f.SetSource(f.tree.Root() + "SRC");
+  f.SetDest(f.tree.Root() + "Dst/");
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
+  EXPECT_EQ(f.req.SourceDir, cp1251::Lower(f.tree.Root() + "src/"));
+  EXPECT_EQ(f.view.SourceShown(), cp1251::Lower(f.tree.Root() + "src/"));
+  EXPECT_EQ(f.view.DestShown(), cp1251::Lower(f.tree.Root() + "dst/"));
   EXPECT_TRUE(f.tree.Exists("dst/start.htm"));
 }
 
@@ -49,41 +50,37 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
       "Извините, имя \n\n%R\n\nподходит к нескольким файлам или каталогам, которые\n"
       "различаются только регистром букв.\n\nУкажите имя точно, с учётом регистра !\n";
   const std::vector<Case> cases = {
-      {"missing source",
-       [](RunFixture& f) { f.win.SetEditText(Edit::Source, f.tree.Root() + "nope"); }, missing_dir},
-      {"empty source", [](RunFixture& f) { f.win.SetEditText(Edit::Source, ""); }, missing_dir},
-      {"empty destination", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, ""); }, missing_dir},
-      {"same folder", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root() + "SRC"); },
-       "overlap"},
-      {"inside", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root() + "src/out"); },
-       "overlap"},
-      {"holding", [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root()); }, "overlap"},
+      {"missing source", [](RunFixture& f) { f.SetSource(f.tree.Root() + "nope"); }, missing_dir},
+      {"empty source", [](RunFixture& f) { f.SetSource(""); }, missing_dir},
+      {"empty destination", [](RunFixture& f) { f.SetDest(""); }, missing_dir},
+      {"same folder", [](RunFixture& f) { f.SetDest(f.tree.Root() + "SRC"); }, "overlap"},
+      {"inside", [](RunFixture& f) { f.SetDest(f.tree.Root() + "src/out"); }, "overlap"},
+      {"holding", [](RunFixture& f) { f.SetDest(f.tree.Root()); }, "overlap"},
       {"through a link",
        [](RunFixture& f) {
          std::filesystem::create_directory_symlink(f.tree.Path() / "src", f.tree.Path() / "alias");
-         f.win.SetEditText(Edit::Dest, f.tree.Root() + "alias/x");
+         f.SetDest(f.tree.Root() + "alias/x");
        },
        "overlap"},
       {"back into the source after a missing folder",
-       [](RunFixture& f) { f.win.SetEditText(Edit::Dest, f.tree.Root() + "other/new/../../src"); },
-       "overlap"},
+       [](RunFixture& f) { f.SetDest(f.tree.Root() + "other/new/../../src"); }, "overlap"},
       {"a destination name that fits case twins only ignoring case",
        [](RunFixture& f) {
          f.tree.MakeDir("Out");
          f.tree.MakeDir("out");
-         f.win.SetEditText(Edit::Dest, f.tree.Root() + "OUT/new");
+         f.SetDest(f.tree.Root() + "OUT/new");
        },
        ambiguous},
       {"a start page name that fits case twins only ignoring case",
        [](RunFixture& f) {
          f.tree.Write("src/Start.htm", "");
-         f.win.SetEditText(Edit::StartPage, f.tree.Root() + "src/START.HTM");
+         f.req.StartPage = f.tree.Root() + "src/START.HTM";
        },
        ambiguous},
-      {"a suffix that leaves the folder", [](RunFixture& f) { f.st.AddK = "/../../X"; },
+      {"a suffix that leaves the folder", [](RunFixture& f) { f.req.AddK = "/../../X"; },
        "Извините, суффикс имени файла \n\n/../../X\n\nсодержит разделитель каталогов, \"..\" или "
        "управляющий символ.\n\nИсправьте суффикс в файле настроек !\n"},
-      {"a suffix with a control byte", [](RunFixture& f) { f.st.AddT = "_\tt"; },
+      {"a suffix with a control byte", [](RunFixture& f) { f.req.AddT = "_\tt"; },
        "Извините, суффикс имени файла \n\n_?t\n\nсодержит разделитель каталогов, \"..\" или "
        "управляющий символ.\n\nИсправьте суффикс в файле настроек !\n"},
   };
@@ -91,19 +88,20 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
     RunFixture f;
     f.tree.Write("src/page.htm", "p");
     c.setup(f);
-    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Refused) << c.name;
-    ASSERT_EQ(f.win.Messages().size(), 1u) << c.name;
-    const auto& m = f.win.Messages()[0];
+    EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Refused) << c.name;
+    ASSERT_EQ(f.view.Messages().size(), 1u) << c.name;
+    const auto& m = f.view.Messages()[0];
     EXPECT_EQ(m.kind, MsgKind::Warning) << c.name;
     std::string shown = U(m.text);
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
     if (c.text == "overlap") {
       EXPECT_EQ(
-          shown.rfind("Извините, целевой каталог \n\n" + U(cp1251::AsciiUpper(f.st.DestDir)), 0),
+          shown.rfind("Извините, целевой каталог \n\n" + U(cp1251::AsciiUpper(f.req.DestDir)), 0),
           0u)
           << c.name << ": " << shown;
     } else {
-      const Bytes& dir = c.name == std::string("empty destination") ? f.st.DestDir : f.st.SourceDir;
+      const Bytes& dir =
+          c.name == std::string("empty destination") ? f.req.DestDir : f.req.SourceDir;
       std::string want = c.text;
       if (want.find("%X") != std::string::npos)
         want.replace(want.find("%X"), 2, U(cp1251::AsciiUpper(dir)));
@@ -113,8 +111,8 @@ TEST(Driver, ChecksRefuseWithTheirWarnings) {
             U(cp1251::AsciiUpper(f.tree.Root())) + (c.name[2] == 'd' ? "OUT" : "SRC/START.HTM"));
       EXPECT_EQ(shown, want) << c.name;
     }
-    EXPECT_EQ(f.win.Color(), LogColor::White) << c.name;
-    EXPECT_FALSE(f.win.Locked()) << c.name;
+    EXPECT_EQ(f.view.Color(), LogColor::White) << c.name;
+    EXPECT_FALSE(f.view.Locked()) << c.name;
     EXPECT_FALSE(f.tree.Exists("dst")) << c.name;
     EXPECT_TRUE(f.tree.Exists("src/page.htm")) << c.name;
   }
@@ -127,10 +125,10 @@ TEST(Driver, TheFoldersResolveByTheSpellingTyped) {
   f.tree.Write("src/start.htm", "s");
   f.tree.Write("Out/keep.txt", "k");
   f.tree.Write("out/other.txt", "o");
-  f.win.SetEditText(Edit::Dest, f.tree.Root() + "Out");
-  f.win.QueueAnswer(Answer::Yes);
-  ASSERT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  EXPECT_EQ(f.st.DestDir, cp1251::Lower(f.tree.Root() + "out/"));
+  f.SetDest(f.tree.Root() + "Out");
+  f.view.QueueAnswer(Answer::Yes);
+  ASSERT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
+  EXPECT_EQ(f.req.DestDir, cp1251::Lower(f.tree.Root() + "out/"));
   EXPECT_FALSE(f.tree.Exists("Out/keep.txt"));  // the clean-up emptied Out
   EXPECT_EQ(f.tree.Read("Out/start.htm"), "s");
   EXPECT_EQ(f.tree.Read("out/other.txt"), "o");  // and left out alone
@@ -138,14 +136,14 @@ TEST(Driver, TheFoldersResolveByTheSpellingTyped) {
 }
 
 TEST(Driver, MissingStartPageOrSequenceIsReportedAfterTheQuestion) {
-  for (const Edit e : {Edit::StartPage, Edit::Seq}) {
+  for (Bytes RunRequest::*file : {&RunRequest::StartPage, &RunRequest::SeqName}) {
     RunFixture f;
     f.tree.MakeDir("dst");
-    f.win.SetEditText(e, f.tree.Root() + "src/Missing.htm");
-    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Refused);
-    ASSERT_EQ(f.win.Messages().size(), 2u);
-    EXPECT_EQ(f.win.Messages()[0].kind, MsgKind::ConfirmYesNo);
-    EXPECT_EQ(U(f.win.Messages()[1].text),
+    f.req.*file = f.tree.Root() + "src/Missing.htm";
+    EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Refused);
+    ASSERT_EQ(f.view.Messages().size(), 2u);
+    EXPECT_EQ(f.view.Messages()[0].kind, MsgKind::ConfirmYesNo);
+    EXPECT_EQ(U(f.view.Messages()[1].text),
               "Извините, файл \r\n\r\n" + U(cp1251::AsciiUpper(f.tree.Root())) +
                   "SRC/MISSING.HTM\r\n\r\nне существует или недоступен.\r\n\r\nВыберите нужный "
                   "файл !\r\n");
@@ -157,10 +155,10 @@ TEST(Driver, AnsweringNoKeepsTheDestinationAndOverwrites) {
   f.tree.Write("dst/start.htm", "old");
   f.tree.Write("dst/keep.txt", "k");
   f.tree.Write("src/start.htm", "new");
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  ASSERT_FALSE(f.win.Messages().empty());
-  EXPECT_EQ(U(f.win.Messages()[0].text),
-            "Целевой каталог \r\n\r\n" + U(cp1251::AsciiUpper(f.st.DestDir)) +
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
+  ASSERT_FALSE(f.view.Messages().empty());
+  EXPECT_EQ(U(f.view.Messages()[0].text),
+            "Целевой каталог \r\n\r\n" + U(cp1251::AsciiUpper(f.req.DestDir)) +
                 "\r\n\r\nуже существует. Хотите очистить его\r\n(без очистки файлы с "
                 "одинаковыми\r\nименами будут перезаписаны) ?\r\n");
   EXPECT_EQ(f.tree.Read("dst/start.htm"), "new");
@@ -171,11 +169,11 @@ TEST(Driver, RunListsHoldTheTableTheExtensionsAndTheSources) {
   RunFixture f;
   f.tree.Write("src/Docs/Page.htm", "");
   f.tree.Write("src/News/Index.html", "");
-  f.win.SetExtensionListText("htm\r\nhtml");
-  f.win.SetGridCell(1, 1, W("Привет"));
-  f.win.SetGridCell(3, 1, "Hi");
-  f.win.SetGridCell(1, 2, "only source");
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  f.req.Extensions = {"htm", "html"};
+  f.SetCell(1, 1, W("Привет"));
+  f.SetCell(3, 1, "Hi");
+  f.SetCell(1, 2, "only source");
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
   EXPECT_EQ(f.tree.Read("dst/replace.txt"),
             "page.htm||PAGE_t.HTM|PAGE_k.HTM|PAGE_m.HTM\r\n"
             "index.html||INDEX_t.HTML|INDEX_k.HTML|INDEX_m.HTML\r\n"
@@ -189,13 +187,13 @@ TEST(Driver, RunListsHoldTheTableTheExtensionsAndTheSources) {
   EXPECT_EQ(f.st.Markup[3].len_trn, 0);
   // The log file is saved at the end of stage 2, before stage 3 logs more.
   const Bytes logfile = f.tree.Read("dst/LogFile.txt");
-  EXPECT_EQ(f.win.LogText().substr(0, logfile.size()), logfile);
+  EXPECT_EQ(f.view.LogText().substr(0, logfile.size()), logfile);
   EXPECT_EQ(U(logfile).find("Перевод"), std::string::npos);
-  EXPECT_EQ(f.tree.Read("dst/trans.txt"), f.st.DestDir + "DOCS/PAGE_t.HTM\r\n" + f.st.DestDir +
-                                              "NEWS/INDEX_t.HTML\r\n" + f.st.DestDir +
+  EXPECT_EQ(f.tree.Read("dst/trans.txt"), f.req.DestDir + "DOCS/PAGE_t.HTM\r\n" + f.req.DestDir +
+                                              "NEWS/INDEX_t.HTML\r\n" + f.req.DestDir +
                                               "START_t.HTM\r\n");
-  EXPECT_EQ(f.win.Color(), LogColor::Aqua);
-  EXPECT_FALSE(f.win.Locked());
+  EXPECT_EQ(f.view.Color(), LogColor::Aqua);
+  EXPECT_FALSE(f.view.Locked());
 }
 
 TEST(Driver, TakesExactlyTheValidUserRows) {
@@ -213,13 +211,12 @@ TEST(Driver, TakesExactlyTheValidUserRows) {
         Row{3, "B", "", "", "m"},   // one replacement is enough
         Row{4, " ", "", " ", ""},   // a blank is text
         Row{30, "last", "t", "", ""}, Row{31, "hidden", "t", "k", "m"}}) {  // beyond the table
-    f.win.SetGridCell(1, row.r, row.c1);
-    f.win.SetGridCell(2, row.r, row.c2);
-    f.win.SetGridCell(3, row.r, row.c3);
-    f.win.SetGridCell(4, row.r, row.c4);
+    f.SetCell(1, row.r, row.c1);
+    f.SetCell(2, row.r, row.c2);
+    f.SetCell(3, row.r, row.c3);
+    f.SetCell(4, row.r, row.c4);
   }
-  f.st.RepCount = 1;  // not consulted by a run
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
   EXPECT_EQ(Column(f.st.Markup, &MarkupRow::src), (BytesList{"start.htm", "b", " ", "last"}));
   EXPECT_EQ(Column(f.st.Markup, &MarkupRow::mac), (BytesList{"START_m.HTM", "m", "", ""}));
   EXPECT_EQ(Column(f.st.Markup, &MarkupRow::koi), (BytesList{"START_k.HTM", "", " ", ""}));
@@ -228,8 +225,8 @@ TEST(Driver, TakesExactlyTheValidUserRows) {
 TEST(Driver, TargetTotalCountsTickedVariants) {
   RunFixture f;
   f.tree.Write("src/a.htm", "");
-  f.win.SetTicked(Variant::Koi8, false);
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  f.Tick(Variant::Koi8, false);
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
   EXPECT_EQ(f.st.HtmCount, 2);
   EXPECT_EQ(f.st.TargetTotal, 4);
 }
@@ -238,20 +235,20 @@ TEST(Driver, TooManyRowsStopAfterTheCopyWithAWarning) {
   RunFixture f;
   for (int i = 0; i < kMaxMarkupRows - 1; ++i)
     f.tree.Write("src/p" + std::to_string(i) + ".htm", "");
-  f.win.SetGridCell(1, 1, "x");
-  f.win.SetGridCell(2, 1, "y");
-  f.win.SetGridCell(1, 2, "z");
-  f.win.SetGridCell(2, 2, "w");
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Refused);
-  ASSERT_EQ(f.win.Messages().size(), 1u);
-  EXPECT_EQ(U(f.win.Messages()[0].text),
+  f.SetCell(1, 1, "x");
+  f.SetCell(2, 1, "y");
+  f.SetCell(1, 2, "z");
+  f.SetCell(2, 2, "w");
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Refused);
+  ASSERT_EQ(f.view.Messages().size(), 1u);
+  EXPECT_EQ(U(f.view.Messages()[0].text),
             "Извините, таблица замены содержит 1003 строк,\r\nа допускается не более 1001.\r\n\r\n"
             "Файлы сторонних языков не создаются.\r\n");
   EXPECT_EQ(f.st.Markup.Size(), static_cast<size_t>(kMaxMarkupRows));
   EXPECT_TRUE(f.tree.Exists("dst/p0.htm"));
   for (const char* list : {"dst/replace.txt", "dst/hyper.txt", "dst/LogFile.txt"})
     EXPECT_FALSE(f.tree.Exists(list)) << list;
-  EXPECT_FALSE(f.win.Locked());
+  EXPECT_FALSE(f.view.Locked());
 }
 
 // Which run lists exist after a stop requested at each point of a run.
@@ -263,8 +260,8 @@ TEST(Driver, StopTestsLeaveTheRunListsOfTheStagesDone) {
   };
   const auto stop_at_action = [](const char* prefix) {
     return [prefix](RunFixture& f) {
-      f.win.on_events = [&f, prefix] {
-        if (U(f.win.StageLine()).rfind(prefix, 0) == 0) f.st.StopFlag = true;
+      f.view.on_events = [&f, prefix] {
+        if (U(f.view.StageLine()).rfind(prefix, 0) == 0) f.st.StopFlag = true;
       };
     };
   };
@@ -287,12 +284,12 @@ TEST(Driver, StopTestsLeaveTheRunListsOfTheStagesDone) {
     f.tree.Write("src/a.htm", "");
     f.tree.Write("src/b.htm", "");
     c.arm(f);
-    EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Stopped) << c.name;
+    EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Stopped) << c.name;
     for (const auto& p : c.present) EXPECT_TRUE(f.tree.Exists(p)) << c.name << ": " << p;
     for (const auto& p : c.absent) EXPECT_FALSE(f.tree.Exists(p)) << c.name << ": " << p;
     EXPECT_FALSE(f.st.StopFlag) << c.name;
-    EXPECT_FALSE(f.win.Locked()) << c.name;
-    EXPECT_EQ(f.win.Color(), LogColor::Aqua) << c.name;
+    EXPECT_FALSE(f.view.Locked()) << c.name;
+    EXPECT_EQ(f.view.Color(), LogColor::Aqua) << c.name;
   }
 }
 
@@ -300,11 +297,11 @@ TEST(Driver, AStopInStageThreeHandsNoFurtherPageOverButListsThemAll) {
   RunFixture f;
   f.tree.Write("src/a.htm", "");
   f.tree.Write("src/b.htm", "");
-  f.win.on_events = [&] {
+  f.view.on_events = [&] {
     const auto log = f.Log();
     if (!log.empty() && log.back().rfind("Переводится файл", 0) == 0) f.st.StopFlag = true;
   };
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Stopped);
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Stopped);
   const auto log = f.Log();
   EXPECT_EQ(std::count_if(log.begin(), log.end(),
                           [](const std::string& l) { return l.rfind("Переводится файл", 0) == 0; }),
@@ -312,46 +309,33 @@ TEST(Driver, AStopInStageThreeHandsNoFurtherPageOverButListsThemAll) {
   EXPECT_EQ(SplitLines(f.tree.Read("dst/trans.txt")).size(), 3u);
 }
 
-TEST(Driver, PriorityAboveThreeBecomesThreeInStageThree) {
-  RunFixture f;
-  f.st.Priority = 7;
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  EXPECT_EQ(f.st.Priority, 3);
-  RunFixture g;
-  g.st.Priority = 7;
-  g.win.SetTicked(Variant::Translate, false);
-  EXPECT_EQ(StartCreateClick(g.st, g.win), RunOutcome::Completed);
-  EXPECT_EQ(g.st.Priority, 7);  // no stage 3, no trans.txt
-  EXPECT_FALSE(g.tree.Exists("dst/trans.txt"));
-}
-
 TEST(Driver, AnErrorReleasesTheControlsBeforeItEndsTheRun) {
   RunFixture f;
   f.tree.Write("dst/start.htm", "old");
   ::chmod((f.tree.Path() / "dst/start.htm").c_str(), 0444);
   f.st.StopFlag = false;
-  EXPECT_THROW(StartCreateClick(f.st, f.win), PlatformError);
-  EXPECT_FALSE(f.win.Locked());
-  EXPECT_EQ(f.win.Color(), LogColor::Aqua);
+  EXPECT_THROW(StartCreateClick(f.st, f.req, f.view, f.view), PlatformError);
+  EXPECT_FALSE(f.view.Locked());
+  EXPECT_EQ(f.view.Color(), LogColor::Aqua);
 }
 
 TEST(Driver, EmptySourceTreeWithNewDestinationFailsOnTheFirstList) {
   RunFixture f;
   std::filesystem::remove(f.tree.Path() / "src/start.htm");
-  f.win.SetEditText(Edit::StartPage, f.tree.Root() + "seq.seq");
+  f.req.StartPage = f.tree.Root() + "seq.seq";
   try {
-    StartCreateClick(f.st, f.win);
+    StartCreateClick(f.st, f.req, f.view, f.view);
     FAIL();
   } catch (const PlatformError& e) {
-    EXPECT_EQ(Bytes(e.what()), "Cannot create file " + f.st.DestDir + "replace.txt");
+    EXPECT_EQ(Bytes(e.what()), "Cannot create file " + f.req.DestDir + "replace.txt");
   }
 }
 
 TEST(Driver, LogsTheStageHeaders) {
   RunFixture f;
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
-  const std::string S = U(cp1251::AsciiUpper(f.st.SourceDir)),
-                    D = U(cp1251::AsciiUpper(f.st.DestDir));
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
+  const std::string S = U(cp1251::AsciiUpper(f.req.SourceDir)),
+                    D = U(cp1251::AsciiUpper(f.req.DestDir));
   const auto log = f.Log();
   ASSERT_GE(log.size(), 9u);
   EXPECT_EQ(log[0], "=== Копирование файлов из каталога " + S + " ===");
@@ -360,8 +344,8 @@ TEST(Driver, LogsTheStageHeaders) {
   EXPECT_TRUE(Has(log, "=== Создание гипертекстовых файлов сторонних языков ==="));
   EXPECT_TRUE(Has(log, "=== с соответствующей заменой строк внутри них ==="));
   EXPECT_TRUE(Has(log, "=== Перевод гипертекстовых файлов на английский язык ==="));
-  EXPECT_EQ(log.back(), "Переводится файл " + U(f.st.DestDir) + "START_t.HTM ...");
-  EXPECT_EQ(U(f.win.StageLine()), "3 этап. Перевод гипертекстовых файлов... ESC-прервать");
+  EXPECT_EQ(log.back(), "Переводится файл " + U(f.req.DestDir) + "START_t.HTM ...");
+  EXPECT_EQ(U(f.view.StageLine()), "3 этап. Перевод гипертекстовых файлов... ESC-прервать");
 }
 
 }  // namespace

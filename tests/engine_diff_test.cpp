@@ -245,16 +245,18 @@ TEST(EngineDiff, WholeStageMatchesTheLiteralStage) {
       tree.MakeDir("dst/docs");
       tree.MakeDir("dst/Статьи");
       RunState st;
-      st.SourceDir = tree.Root() + "src/";
-      st.DestDir = tree.Root() + "dst/";
-      st.StartPage = cp1251::AsciiUpper(tree.Root()) + "SRC/start.htm";
-      test::TraceWindow win(st);
-      win.stop_at_delay = stop_at;
+      RunRequest req;
+      req.SourceDir = tree.Root() + "src/";
+      req.DestDir = tree.Root() + "dst/";
+      req.StartPage = cp1251::AsciiUpper(tree.Root()) + "SRC/start.htm";
+      req.Extensions = {"htm", "html"};
+      test::TraceView view(st);
+      view.stop_at_delay = stop_at;
       test::SetMarkupTable(st, rows);
       st.TargetTotal = 9;
-      if (reference) test::ReferenceReplaceStage(st, win, {"htm", "html"});
-      else RunReplaceStage(st, win, {"htm", "html"});
-      Result r{win.trace, st.TransList, {}};
+      if (reference) test::ReferenceReplaceStage(st, req, view);
+      else RunReplaceStage(st, req, view);
+      Result r{view.trace, st.TransList, {}};
       for (const auto& e : std::filesystem::recursive_directory_iterator(tree.Path() / "dst"))
         if (e.is_regular_file())
           r.files.emplace_back(

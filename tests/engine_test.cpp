@@ -203,7 +203,7 @@ class Engine : public ::testing::Test {
   std::array<Bytes, 3> RunOnSource(const std::vector<MarkupRow>& rows) {
     test::SetMarkupTable(st, rows);
     MarkupMatcher matcher(st.Markup);
-    FileCopyAndReplaceMarkup(st, win, matcher, Src(), Target(0), Target(1), Target(2));
+    FileCopyAndReplaceMarkup(st, req, win, matcher, Src(), Target(0), Target(1), Target(2));
     std::array<Bytes, 3> out;
     for (size_t v = 0; v < 3; ++v)
       if (std::filesystem::is_regular_file(std::filesystem::symlink_status(tree.Path() / Name(v))))
@@ -218,7 +218,8 @@ class Engine : public ::testing::Test {
 
   test::TempTree tree;
   RunState st;
-  test::TraceWindow win{st};
+  RunRequest req;
+  test::TraceView win{st};
 };
 
 MarkupRow PageNameRow(const Bytes& src, const Bytes& trn) {
@@ -311,8 +312,8 @@ TEST_F(Engine, OpensCountsAndReportsInOrder) {
 }
 
 TEST_F(Engine, UntickedVariantsAreNeverTouched) {
-  win.SetTicked(Variant::Translate, false);
-  win.SetTicked(Variant::Mac, false);
+  req.Variants[static_cast<size_t>(Variant::Translate)] = false;
+  req.Variants[static_cast<size_t>(Variant::Mac)] = false;
   tree.Write("page_t.htm", "old");
   const auto out = Run("a.htm", {{"a.htm", "T", "K", "M"}});
   EXPECT_EQ(out[0], "old");
@@ -321,7 +322,7 @@ TEST_F(Engine, UntickedVariantsAreNeverTouched) {
   EXPECT_EQ(st.TargetDone, 1);
   EXPECT_EQ(win.LogLines().size(), 1u);
 
-  win.SetTicked(Variant::Koi8, false);
+  req.Variants[static_cast<size_t>(Variant::Koi8)] = false;
   win.trace.clear();
   Run("a.htm", {{"a.htm", "T", "K", "M"}});
   EXPECT_TRUE(win.trace.empty());
@@ -410,7 +411,7 @@ TEST_F(Engine, ReportsFilesItCannotOpenCreateWriteOrRead) {
     VariantTargets targets;
     targets[2] = {true, "m", &full};
     const uint32_t before = st.FailureCount;
-    CopyAndReplace(st, win, matcher, page, "page", targets, nullptr);
+    CopyAndReplace(RunContext(st, win), matcher, page, "page", targets, nullptr);
     EXPECT_EQ(Log().back(), "m -> ошибка записи, файл записан не полностью");
     EXPECT_EQ(st.FailureCount, before + 1);
   }
@@ -446,7 +447,7 @@ TEST_F(Engine, AWriteThatFailsAtAReplacementIsLoggedAfterTheLinesBeforeIt) {
   VariantTargets targets{
       {{true, "t", &t, nullptr}, {true, "k", &k, nullptr}, {true, "m", &m, nullptr}}};
   win.trace.clear();
-  CopyAndReplace(st, win, matcher, page, "page", targets, nullptr);
+  CopyAndReplace(RunContext(st, win), matcher, page, "page", targets, nullptr);
   const std::vector<std::string> tail(win.trace.end() - 7, win.trace.end());
   EXPECT_EQ(tail,
             (std::vector<std::string>{"down В файле t символы A заменены на BB", "delay 50",
@@ -467,25 +468,25 @@ TEST(EngineWindows, TakingTheLinesAtOnceLeavesWhatOneByOneDoes) {
   struct Failing : VariantSink {
     bool Write(BytesView) override { return false; }
   } failing;
-  const auto run = [&](Window& win) {
+  const auto run = [&](ProgressView& win) {
     TextSource page("ab cd ab x CD ab");
     VariantTargets targets{{{true, "t", nullptr, nullptr},
                             {false, "k", nullptr, nullptr},
                             {true, "m", &failing, nullptr}}};
-    CopyAndReplace(st, win, matcher, page, "page", targets, nullptr);
+    CopyAndReplace(RunContext(st, win), matcher, page, "page", targets, nullptr);
   };
-  test::TraceWindow one_by_one(st);
+  test::TraceView one_by_one(st);
   run(one_by_one);
-  MemoryWindow at_once(st);
+  MemoryView at_once;
   run(at_once);
-  MemoryWindow shown(st);
+  MemoryView shown;
   const std::atomic<bool> stop{false};
   PageRecord record(shown, stop);
   run(record);
   record.Show();
   EXPECT_EQ(one_by_one.DelayedMs(), 5 * 2 * 50);  // five matches, two ticked
   EXPECT_EQ(test::U(one_by_one.CurrentActionLine()), "В файле m символы AB заменены на 333");
-  for (const MemoryWindow* w : {&at_once, &shown}) {
+  for (const MemoryView* w : {&at_once, &shown}) {
     EXPECT_EQ(w->DelayedMs(), one_by_one.DelayedMs());
     EXPECT_EQ(w->CurrentActionLine(), one_by_one.CurrentActionLine());
     EXPECT_EQ(w->LogLines(), one_by_one.LogLines());
@@ -519,12 +520,12 @@ TEST(EngineLargePage, HandlesPagesOver2GiB) {
     }
   } sink;
   RunState st;
-  MemoryWindow win(st);
+  MemoryView win;
   test::SetMarkupTable(st, {{"aa", "B", "", ""}});
   MarkupMatcher matcher(st.Markup);
   VariantTargets targets;
   targets[0] = {true, "t", &sink};
-  CopyAndReplace(st, win, matcher, src, "page", targets, nullptr);
+  CopyAndReplace(RunContext(st, win), matcher, src, "page", targets, nullptr);
   EXPECT_EQ(sink.size, kMark + 2);
   EXPECT_EQ(sink.tail, Bytes(14, '\0') + "BB");
 }

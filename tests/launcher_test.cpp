@@ -13,7 +13,7 @@
 #include "platform/cp1251_literal.h"
 #include "platform/file_handle.h"
 #include "platform/process.h"
-#include "state/memory_window.h"
+#include "state/memory_view.h"
 #include "support/temp_tree.h"
 #include "translate/launcher.h"
 
@@ -67,15 +67,14 @@ class Launch : public ::testing::Test {
   // Runs "<recorder> <args>" afresh; the record it wrote.
   Record RunRecorder(BytesView args, uint8_t priority = 2) {
     std::filesystem::remove(record_file_);
-    RunExternal(win, Cat(kRecorder, " ", args), priority);
+    RunExternal(view, Cat(kRecorder, " ", args), priority);
     const std::vector<Record> r = Records();
     EXPECT_EQ(r.size(), 1u) << test::U(args);
     return r.empty() ? Record{} : r.front();
   }
 
   TempTree t;
-  RunState st;
-  MemoryWindow win{st};
+  MemoryView view;
 
  private:
   std::string record_file_ = (t.Path() / "record").string();
@@ -91,7 +90,7 @@ TEST_F(Launch, ChildGetsItsArgumentsInUtf8AndNothingElseOfOurs) {
   EXPECT_EQ(r.cwd, std::filesystem::current_path().string());
   EXPECT_EQ(r.stdin_target, "/dev/null");
   EXPECT_EQ(r.other_fds, "");
-  EXPECT_TRUE(win.Messages().empty());
+  EXPECT_TRUE(view.Messages().empty());
 }
 
 // A Ctrl-C in the terminal goes to its foreground process group: the child
@@ -152,7 +151,7 @@ TEST_F(Launch, AStartThatFailsShowsTheSystemsErrorNumber) {
       {Cat(t.Root(), "page.txt"), 13},
   };
   for (const auto& [line, code] : table) {
-    MemoryWindow w(st);
+    MemoryView w;
     RunExternal(w, line, 2);
     ASSERT_EQ(w.Messages().size(), 1u) << test::U(line);
     EXPECT_EQ(w.Messages()[0].kind, MsgKind::Error);
@@ -172,16 +171,16 @@ TEST_F(Launch, ProgramsAreFoundOnPathButNeverInTheCurrentFolder) {
   const ScopedCwd cwd(t.Path() / "here");
   {
     const ScopedEnv path("PATH", ":" + (t.Path() / "none").string() + "::");
-    RunExternal(win, "tool a", 2);
-    ASSERT_EQ(win.Messages().size(), 1u);
-    EXPECT_EQ(win.Messages()[0].text, StartFailureText("tool a", 2));
+    RunExternal(view, "tool a", 2);
+    ASSERT_EQ(view.Messages().size(), 1u);
+    EXPECT_EQ(view.Messages()[0].text, StartFailureText("tool a", 2));
   }
   const ScopedEnv path("PATH", (t.Path() / "bin").string());
   EXPECT_EQ(RunRecorder("").args.size(), 1u);  // the full path works whatever PATH says
-  RunExternal(win, "tool a", 2);
+  RunExternal(view, "tool a", 2);
   ASSERT_EQ(Records().size(), 2u);
   EXPECT_EQ(Records()[1].args, (std::vector<std::string>{"tool", "a"}));
-  EXPECT_EQ(win.Messages().size(), 1u);
+  EXPECT_EQ(view.Messages().size(), 1u);
 }
 
 TEST_F(Launch, AnExitCodeOtherThanZeroIsReportedUnsigned) {
@@ -189,7 +188,7 @@ TEST_F(Launch, AnExitCodeOtherThanZeroIsReportedUnsigned) {
       {"0", nullptr}, {"1", "1"}, {"200", "200"}, {"signal 15", "143"}};
   for (const auto& [exit, shown] : table) {
     const ScopedEnv how(test::kRecordExitVar, exit);
-    MemoryWindow w(st);
+    MemoryView w;
     EXPECT_EQ(RunExternal(w, Cat(kRecorder, " Arg"), 2), shown == nullptr) << exit;
     if (!shown) {
       EXPECT_TRUE(w.Messages().empty());

@@ -144,13 +144,13 @@ TEST(LinkPass, SpellsLinksAsTheNamesAreOnDiskAndChangesNothingElse) {
   };
   for (const Case& c : cases)
     for (const size_t piece : {0, 1, 3, 64}) {  // read by the pass, or found while written
-      SCOPED_TRACE(c.name + std::string(" in pieces of ") + std::to_string(piece));
+      SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(piece));
       LinkPass f;
       const std::string rel = c.koi8r ? "dst/page_k.htm" : "dst/page.htm";
       f.tree.Write(rel, c.page);
       f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, c.koi8r, c.page, piece));
       BrokenLinks broken;
-      const LinkCounts n = RunLinkPass(f.st, f.win, broken);
+      const LinkCounts n = RunLinkPass(f.st, f.req, f.view, broken);
       EXPECT_EQ(f.tree.Read(rel), c.expected);
       EXPECT_EQ(n.exact, c.exact);
       EXPECT_EQ(n.rewritten, c.rewritten);
@@ -168,8 +168,8 @@ TEST(LinkPass, ReportsTheCountsAndListsTheBrokenLinks) {
                                    std::pair{"dst/gone.htm", false}})
     f.st.WrittenPages.push_back(Page(f.tree.Root() + rel, koi8r));
   BrokenLinks broken;
-  const LinkCounts n = RunLinkPass(f.st, f.win, broken);
-  ReportLinks(f.st, f.win, n, broken);
+  const LinkCounts n = RunLinkPass(f.st, f.req, f.view, broken);
+  ReportLinks(f.st, f.req, f.view, n, broken);
   const std::vector<std::string> log = f.Log();
   ASSERT_GE(log.size(), 4u);
   EXPECT_EQ(log[0], f.tree.Path().string() +
@@ -195,13 +195,13 @@ TEST(LinkPass, NoLinkLeadsToACaseTwinPassedOver) {
     LinkPass f;
     f.tree.Write("dst/Twin.htm", "");
     if (left_over) f.tree.Write("dst/twin.htm", "old");
-    f.st.TwinsPassedOver.insert(f.st.SourceDir + "twin.htm");
+    f.st.TwinsPassedOver.insert(f.req.SourceDir + "twin.htm");
     const Bytes page = "<a href=\"Twin.htm\"><a href=\"twin.htm\"><a href=\"TWIN.HTM\">";
     f.tree.Write("dst/a.htm", page);
     // As a run names its pages: the destination as set, then the names.
-    f.st.WrittenPages.push_back(Page(f.st.DestDir + "a.htm", false));
+    f.st.WrittenPages.push_back(Page(f.req.DestDir + "a.htm", false));
     BrokenLinks broken;
-    const LinkCounts n = RunLinkPass(f.st, f.win, broken);
+    const LinkCounts n = RunLinkPass(f.st, f.req, f.view, broken);
     EXPECT_EQ(f.tree.Read("dst/a.htm"), page);
     EXPECT_EQ(n.exact, 1u);
     EXPECT_EQ(n.rewritten, 0u);

@@ -54,13 +54,13 @@ TEST(Paths, HtmOrNoComparesLinesAsTypedIgnoringCase) {
 }
 
 TEST(Paths, MapToDestReplacesTheSourcePrefixByLength) {
-  RunState st;
-  st.SourceDir = "/site/";
-  st.DestDir = "/out/";
-  EXPECT_EQ(MapToDest(st, "/site/DOCS/PAGE.HTM"), "/out/DOCS/PAGE.HTM");
-  EXPECT_EQ(MapToDest(st, "/SITE/X"), "/out/X");  // the prefix is not compared
-  EXPECT_EQ(MapToDest(st, "/site/"), "/out/");
-  EXPECT_EQ(MapToDest(st, "/s"), "/out/");
+  RunRequest req;
+  req.SourceDir = "/site/";
+  req.DestDir = "/out/";
+  EXPECT_EQ(MapToDest(req, "/site/DOCS/PAGE.HTM"), "/out/DOCS/PAGE.HTM");
+  EXPECT_EQ(MapToDest(req, "/SITE/X"), "/out/X");  // the prefix is not compared
+  EXPECT_EQ(MapToDest(req, "/site/"), "/out/");
+  EXPECT_EQ(MapToDest(req, "/s"), "/out/");
 }
 
 TEST(TextLines, SplitsAtEveryKindOfBreakAndStopsAtZero) {

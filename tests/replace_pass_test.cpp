@@ -30,11 +30,12 @@ std::vector<MarkupRow> NameRows(std::initializer_list<const char*> names) {
 // Stage 2 alone over the fixture's source tree, the destination's folders
 // made as stage 1 would.
 struct Stage2 : test::RunFixture {
-  test::TraceWindow trace{st};
+  test::TraceView trace{st};
 
   void Run(const std::vector<MarkupRow>& rows, const BytesList& hyp = {"htm", "html"}) {
     test::SetMarkupTable(st, rows);
-    RunReplaceStage(st, trace, hyp);
+    req.Extensions = hyp;
+    RunReplaceStage(st, req, trace);
   }
   Bytes Out(const std::string& rel) const { return tree.Read("dst/" + rel); }
 };
@@ -46,29 +47,28 @@ TEST(ReplacePass, NamesTheTargetsAndListsEveryTranslationVariant) {
   f.tree.MakeDir("src/folder.htm");
   f.tree.MakeDir("dst/SUB");
   f.Run({});
-  const std::string src = U(f.st.SourceDir), dst = U(f.st.DestDir);
+  const std::string src = U(f.req.SourceDir), dst = U(f.req.DestDir);
   const auto& t = f.trace.trace;
   const auto first =
       std::find(t.begin(), t.end(), "log " + src + "SUB/PAGE.HTM -> " + dst + "sub/page_t.htm");
   ASSERT_NE(first, t.end());
   EXPECT_EQ(first[1],
-            "down Замена строк в файле " + U(cp1251::Upper(f.st.DestDir)) + "SUB/PAGE_T.HTM");
+            "down Замена строк в файле " + U(cp1251::Upper(f.req.DestDir)) + "SUB/PAGE_T.HTM");
   for (const char* made :
        {"dst/SUB/page_t.htm", "dst/SUB/page_k.htm", "dst/SUB/page_m.htm", "dst/start_t.htm"})
     EXPECT_TRUE(f.tree.Exists(made)) << made;
   EXPECT_FALSE(f.tree.Exists("dst/SUB/notes_t.txt"));
   // In walk order, the destination root as set, the rest as walked.
   EXPECT_EQ(f.st.TransList,
-            (BytesList{f.st.DestDir + "START_t.HTM", f.st.DestDir + "SUB/PAGE_t.HTM"}));
+            (BytesList{f.req.DestDir + "START_t.HTM", f.req.DestDir + "SUB/PAGE_t.HTM"}));
   EXPECT_EQ(f.st.TargetDone, 6);
 }
 
 TEST(ReplacePass, ListsPagesEvenWithNoVariantTicked) {
   Stage2 f;
-  for (const Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac})
-    f.trace.SetTicked(v, false);
+  for (const Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac}) f.Tick(v, false);
   f.Run(NameRows({"start.htm"}));
-  EXPECT_EQ(f.st.TransList, BytesList{f.st.DestDir + "START_t.HTM"});
+  EXPECT_EQ(f.st.TransList, BytesList{f.req.DestDir + "START_t.HTM"});
   EXPECT_TRUE(f.trace.trace.empty());
   EXPECT_EQ(f.st.TargetDone, 0);
   EXPECT_FALSE(f.tree.Exists("dst/start_t.htm"));
@@ -86,8 +86,8 @@ TEST(ReplacePass, TheStartPageKeepsItsOwnName) {
     f.tree.Write("src/Старт.htm", W("старт.htm Start.htm"));
     f.tree.MakeDir("dst");
     // As chosen by the user, in any letter case.
-    f.st.StartPage = cyrillic ? cp1251::Upper(f.st.SourceDir) + W("старт.HTM")
-                              : cp1251::AsciiUpper(f.st.SourceDir) + "Start.Htm";
+    f.req.StartPage = cyrillic ? cp1251::Upper(f.req.SourceDir) + W("старт.HTM")
+                               : cp1251::AsciiUpper(f.req.SourceDir) + "Start.Htm";
     f.Run(NameRows({"index.htm", "start.htm", "старт.htm"}));
     for (const std::string sfx : {"_t", "_k", "_m"}) {
       const std::string latin = "START" + sfx + ".HTM", cyr = "СТАРТ" + sfx + ".HTM";
@@ -130,7 +130,7 @@ TEST(ReplacePass, AStopEndsTheWalkAfterListingThePage) {
   f.Run(NameRows({"a.htm", "b.htm", "start.htm"}));
   EXPECT_EQ(f.Out("a_t.htm"), "A_t.HTM");
   EXPECT_EQ(f.Out("a_m.htm"), "A_m.HTM");
-  EXPECT_EQ(f.st.TransList, BytesList{f.st.DestDir + "A_t.HTM"});
+  EXPECT_EQ(f.st.TransList, BytesList{f.req.DestDir + "A_t.HTM"});
   EXPECT_FALSE(f.tree.Exists("dst/b_t.htm"));
 }
 
@@ -140,16 +140,16 @@ TEST(ReplacePass, ARunWritesTheVariantsAndLogsThem) {
   test::RunFixture f;
   f.tree.Write("src/start.htm", "<a href=\"Docs/Page.htm\">" + W("Привет") + "</a>");
   f.tree.Write("src/Docs/Page.htm", "<a href=\"../start.htm\">");
-  f.win.SetGridCell(1, 1, W("привет"));
-  f.win.SetGridCell(2, 1, "Hello");
-  EXPECT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  f.SetCell(1, 1, W("привет"));
+  f.SetCell(2, 1, "Hello");
+  EXPECT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
   EXPECT_EQ(f.tree.Read("dst/start_t.htm"), "<a href=\"Docs/PAGE_t.HTM\">Hello</a>");
   EXPECT_EQ(f.tree.Read("dst/start_k.htm"), "<a href=\"Docs/PAGE_k.HTM\"></a>");
   EXPECT_EQ(f.tree.Read("dst/DOCS/page_m.htm"), "<a href=\"../START_m.HTM\">");
   EXPECT_EQ(f.st.TargetDone, 6);
   const std::string log = U(f.tree.Read("dst/LogFile.txt"));
   EXPECT_NE(
-      log.find(U(f.st.SourceDir) + "DOCS/PAGE.HTM -> " + U(f.st.DestDir) + "docs/page_m.htm\r\n"),
+      log.find(U(f.req.SourceDir) + "DOCS/PAGE.HTM -> " + U(f.req.DestDir) + "docs/page_m.htm\r\n"),
       std::string::npos);
 }
 

@@ -4,7 +4,6 @@
 
 #include "driver/driver.h"
 #include "settings/config.h"
-#include "state/memory_window.h"
 #include "support/run_fixture.h"
 
 namespace ls {
@@ -22,11 +21,11 @@ struct Cells {
   const char* mac;
 };
 
-void Fill(Window& win, const std::vector<Cells>& rows) {
-  for (const Cells& r : rows) {
-    int col = 1;
-    for (const char* cell : {r.src, r.trn, r.koi, r.mac}) win.SetGridCell(col++, r.row, cell);
-  }
+// The rows into a table of 30; a row beyond it is not kept.
+void Fill(UserRows& table, const std::vector<Cells>& rows) {
+  for (const Cells& r : rows)
+    if (r.row >= 1 && r.row <= kUserRows)
+      table[static_cast<size_t>(r.row - 1)] = {r.src, r.trn, r.koi, r.mac};
 }
 
 TEST(ReplaceTable, RepCountIsTheLastValidRow) {
@@ -45,10 +44,9 @@ TEST(ReplaceTable, RepCountIsTheLastValidRow) {
       {"a row beyond the table", {{31, "a", "b", "c", "d"}}, 0},
   };
   for (const Case& c : cases) {
-    RunState st;
-    MemoryWindow win(st);
-    Fill(win, c.rows);
-    EXPECT_EQ(RecountRepCount(win), c.want) << c.name;
+    UserRows table;
+    Fill(table, c.rows);
+    EXPECT_EQ(RecountRepCount(table), c.want) << c.name;
   }
 }
 
@@ -58,13 +56,13 @@ TEST(ReplaceTable, AcceptedTableStoresRowsUpToTheLastValidOne) {
   TempTree t;
   RunState st;
   st.IniName = t.Root() + "lingsite.ini";
-  MemoryWindow win(st);
-  Fill(win, {{1, "a", "b", "", ""},
-             {3, "only source", "", "", ""},
-             {5, "c", "", "", "d"},
-             {6, "e", "", "", ""}});
-  st.RepCount = RecountRepCount(win);
-  WriteConfig(st, win);
+  Settings s;
+  Fill(s.Rows, {{1, "a", "b", "", ""},
+                {3, "only source", "", "", ""},
+                {5, "c", "", "", "d"},
+                {6, "e", "", "", ""}});
+  s.RepCount = RecountRepCount(s.Rows);
+  WriteConfig(st, s);
   const Bytes ini = t.Read("lingsite.ini");
   const Bytes rows = ini.substr(ini.find("[UserReplace]"));
   Bytes want = "[UserReplace]\r\nRepCount=5\r\nSrc_1=a\r\nDstTrn_1=b\r\nDstKoi_1=\r\nDstMac_1=\r\n";
@@ -74,22 +72,22 @@ TEST(ReplaceTable, AcceptedTableStoresRowsUpToTheLastValidOne) {
   want += "Src_5=c\r\nDstTrn_5=\r\nDstKoi_5=\r\nDstMac_5=d\r\n";
   EXPECT_EQ(rows, want);
 
-  Fill(win, {{1, "", "", "", ""}, {3, "", "", "", ""}, {5, "", "", "", ""}, {6, "", "", "", ""}});
-  st.RepCount = RecountRepCount(win);
-  WriteConfig(st, win);
+  Fill(s.Rows,
+       {{1, "", "", "", ""}, {3, "", "", "", ""}, {5, "", "", "", ""}, {6, "", "", "", ""}});
+  s.RepCount = RecountRepCount(s.Rows);
+  WriteConfig(st, s);
   EXPECT_NE(t.Read("lingsite.ini").find("RepCount=0\r\n"), Bytes::npos);
 }
 
 TEST(ReplaceTable, RunTakesEveryValidRowFromOneToThirty) {
   RunFixture f;
-  f.st.RepCount = 1;  // not consulted by a run
-  Fill(f.win, {{1, "One", "1", "", ""},
-               {2, "source only", "", "", ""},
-               {3, "", "no", "source", ""},
-               {7, " ", "", "", "blank"},
-               {30, W("Тридцать").c_str(), "", W("тридцать").c_str(), ""},
-               {31, "beyond", "x", "x", "x"}});
-  ASSERT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Completed);
+  Fill(f.req.Rows, {{1, "One", "1", "", ""},
+                    {2, "source only", "", "", ""},
+                    {3, "", "no", "source", ""},
+                    {7, " ", "", "", "blank"},
+                    {30, W("Тридцать").c_str(), "", W("тридцать").c_str(), ""},
+                    {31, "beyond", "x", "x", "x"}});
+  ASSERT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Completed);
   EXPECT_EQ(f.tree.Read("dst/replace.txt"),
             "start.htm||START_t.HTM|START_k.HTM|START_m.HTM\r\n"
             "one||1||\r\n"

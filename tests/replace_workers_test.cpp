@@ -25,13 +25,13 @@ TEST(ReplaceWorkers, AStopLeavesNoPageHalfListed) {
       page += "<a href=\"p" + std::to_string((i + 1) % kPages) + ".htm\">x</a> ";
     f.tree.Write("src/p" + std::to_string(i) + ".htm", page);
   }
-  f.st.Workers = 3;
+  f.req.Workers = 3;
   int shown = 0;
-  f.win.on_events = [&] {
+  f.view.on_events = [&] {
     // Two pages shown in stage 2: the workers are in the pages after them.
-    if (f.win.StageLine().rfind("2 ", 0) == 0 && ++shown == 4) f.st.StopFlag = true;
+    if (f.view.StageLine().rfind("2 ", 0) == 0 && ++shown == 4) f.st.StopFlag = true;
   };
-  ASSERT_EQ(StartCreateClick(f.st, f.win), RunOutcome::Stopped);
+  ASSERT_EQ(StartCreateClick(f.st, f.req, f.view, f.view), RunOutcome::Stopped);
 
   const BytesList log = SplitLines(f.tree.Read("dst/LogFile.txt"));
   const BytesList& listed = f.st.TransList;

@@ -9,7 +9,8 @@
 #include "platform/error.h"
 #include "platform/reread_file.h"
 #include "platform/text_lines.h"
-#include "state/memory_window.h"
+#include "state/edit_handlers.h"
+#include "state/memory_view.h"
 #include "support/temp_tree.h"
 #include "translate/launcher.h"
 #include "translate/placeholders.h"
@@ -113,7 +114,7 @@ class Sequence : public ::testing::Test {
     t.MakeDir("bin");
     for (const char* name : {"R", "RE"})
       std::filesystem::create_symlink(kRecorder, t.Path() / "bin" / name);
-    st.SeqName = t.Root() + "run.seq";
+    req.SeqName = t.Root() + "run.seq";
   }
   void WriteSeq(BytesView text) { t.Write("run.seq", text); }
   std::vector<Record> Records() const { return test::ReadRecords(record_file_); }
@@ -125,7 +126,8 @@ class Sequence : public ::testing::Test {
 
   TempTree t;
   RunState st;
-  MemoryWindow win{st};
+  RunRequest req;
+  MemoryView view;
 
  private:
   std::string record_file_ = (t.Path() / "record").string();
@@ -138,15 +140,15 @@ TEST_F(Sequence, LinesAreTrimmedExpandedPausedSkippedOrRun) {
   WriteSeq(Cat("rem nothing\r\n   REMARK nothing either\r\nremove.exe /q\r\n\t \t\r\n\r\n",
                "R %f\rRE x\n\t %n is a comment for this page \r\n", kRecorder,
                " \"%t\" %p %e %E\t"));
-  RunSequence(st, win, t.Root() + "out/remote_t.htm");
+  RunSequence(st, req, view, view, t.Root() + "out/remote_t.htm");
   const std::string page = (t.Path() / "out/remote_t.htm").string();
   EXPECT_EQ(ArgsRun(),
             (std::vector<Args>{{"R", "remote_t.htm"},
                                {"RE", "x"},
                                {kRecorder, page, (t.Path() / "out").string(), ".htm", ".htm"}}));
-  EXPECT_EQ(win.PausedMs(), 2000);  // the user's pause, not the window's pacing
-  EXPECT_EQ(win.DelayedMs(), 0);
-  EXPECT_TRUE(win.Messages().empty());
+  EXPECT_EQ(view.PausedMs(), 2000);  // the user's pause, not the window's pacing
+  EXPECT_EQ(view.DelayedMs(), 0);
+  EXPECT_TRUE(view.Messages().empty());
 }
 
 TEST_F(Sequence, PlaceholdersNameTheFileAsFoundOnDisk) {
@@ -156,7 +158,7 @@ TEST_F(Sequence, PlaceholdersNameTheFileAsFoundOnDisk) {
   const Bytes dest = cp1251::Lower(t.Root()) + "out/";  // as a run stores it
   for (const Bytes& entry :
        {dest + "DOCS/PAGE_t.HTM", dest + W("СТАТЬИ/ОБЗОР_t.HTM"), dest + "DOCS/GONE_t.HTM"})
-    RunSequence(st, win, entry);
+    RunSequence(st, req, view, view, entry);
   const std::string out = (t.Path() / "out").string();
   EXPECT_EQ(ArgsRun(), (std::vector<Args>{{kRecorder, out + "/DOCS/page_t.htm", "page_t.htm",
                                            "page_t", out + "/DOCS", ".htm"},
@@ -186,42 +188,42 @@ TEST_F(Sequence, QuotedPlaceholdersHoldTheNameWhateverItsCharacters) {
     const std::string folder = (t.Path() / "out" / c.folder).string();
     t.Write(std::string("out/") + c.folder + "/" + c.file, "page");
     std::filesystem::remove(t.Path() / "record");
-    RunSequence(st, win, Cat(t.Root(), "out/", c.folder, "/", c.file));
+    RunSequence(st, req, view, view, Cat(t.Root(), "out/", c.folder, "/", c.file));
     Args expected = {kRecorder, folder + "/" + c.file, folder, c.file};
     expected.insert(expected.end(), c.unquoted_file.begin(), c.unquoted_file.end());
     EXPECT_EQ(ArgsRun(), std::vector<Args>{expected}) << c.folder;
   }
-  EXPECT_TRUE(win.Messages().empty());
+  EXPECT_TRUE(view.Messages().empty());
 }
 
 TEST_F(Sequence, AnEmptyFileOrOneStartingWithAZeroByteRunsNothing) {
   for (const Bytes& text : {Bytes(), Bytes("\0R x\r\n\r\n", 8)}) {
     WriteSeq(text);
-    RunSequence(st, win, t.Root() + "page_t.htm");
+    RunSequence(st, req, view, view, t.Root() + "page_t.htm");
   }
   EXPECT_TRUE(Records().empty());
-  EXPECT_EQ(win.PausedMs(), 0);
-  EXPECT_TRUE(win.Messages().empty());
+  EXPECT_EQ(view.PausedMs(), 0);
+  EXPECT_TRUE(view.Messages().empty());
 }
 
 TEST_F(Sequence, TheFileIsReadAfreshForEveryVariant) {
   WriteSeq("R first");
-  RunSequence(st, win, t.Root() + "a_t.htm");
+  RunSequence(st, req, view, view, t.Root() + "a_t.htm");
   WriteSeq("RE second %f");
-  RunSequence(st, win, t.Root() + "b_t.htm");
+  RunSequence(st, req, view, view, t.Root() + "b_t.htm");
   EXPECT_EQ(ArgsRun(), (std::vector<Args>{{"R", "first"}, {"RE", "second", "b_t.htm"}}));
   std::filesystem::remove(t.Path() / "run.seq");
-  EXPECT_THROW(RunSequence(st, win, t.Root() + "c_t.htm"), PlatformError);
+  EXPECT_THROW(RunSequence(st, req, view, view, t.Root() + "c_t.htm"), PlatformError);
 }
 
 TEST_F(Sequence, FailuresAreReportedAndTheSequenceGoesOn) {
-  st.Priority = 3;
+  req.Priority = 3;
   WriteSeq("no-such-translator %t\r\n/bin/false\r\nR after");
-  RunSequence(st, win, t.Root() + "a_t.htm");
-  ASSERT_EQ(win.Messages().size(), 2u);
-  EXPECT_EQ(win.Messages()[0].text,
+  RunSequence(st, req, view, view, t.Root() + "a_t.htm");
+  ASSERT_EQ(view.Messages().size(), 2u);
+  EXPECT_EQ(view.Messages()[0].text,
             StartFailureText(Cat("no-such-translator ", t.Root(), "a_t.htm"), 2));
-  EXPECT_EQ(win.Messages()[1].text, ExitFailureText("/bin/false", 1));
+  EXPECT_EQ(view.Messages()[1].text, ExitFailureText("/bin/false", 1));
   ASSERT_EQ(Records().size(), 1u);
   EXPECT_EQ(Records()[0].args, (Args{"R", "after"}));
   EXPECT_EQ(Records()[0].nice, 19);
@@ -234,21 +236,24 @@ class TranslateStage : public Sequence {
     t.Write("src/start.htm", "<a href=\"docs/page.htm\">x</a>");
     t.Write("src/Docs/Page.htm", "page");
     WriteSeq("R %f");
-    win.SetEditText(Edit::Source, t.Root() + "src");
-    win.SetEditText(Edit::Dest, t.Root() + "out");
-    win.SetEditText(Edit::StartPage, t.Root() + "src/start.htm");
-    win.SetEditText(Edit::Seq, st.SeqName);
+    const FolderField src = TakeFolder(t.Root() + "src"), out = TakeFolder(t.Root() + "out");
+    req.SourceDir = src.dir;
+    req.SourceTyped = src.typed;
+    req.DestDir = out.dir;
+    req.DestTyped = out.typed;
+    req.StartPage = t.Root() + "src/start.htm";
+    req.Extensions = {"htm"};
   }
   BytesList LogFrom(BytesView first) const {
-    const BytesList& log = win.LogLines();
+    const BytesList& log = view.LogLines();
     const auto it = std::find(log.begin(), log.end(), first);
     return BytesList(it, log.end());
   }
 };
 
 TEST_F(TranslateStage, EveryTranslationVariantGoesThroughTheSequence) {
-  st.Priority = 7;
-  ASSERT_EQ(StartCreateClick(st, win), RunOutcome::Completed);
+  req.Priority = 7;
+  ASSERT_EQ(StartCreateClick(st, req, view, view), RunOutcome::Completed);
   ASSERT_EQ(st.TransList.size(), 2u);
   const auto records = Records();
   ASSERT_EQ(records.size(), 2u);
@@ -261,21 +266,20 @@ TEST_F(TranslateStage, EveryTranslationVariantGoesThroughTheSequence) {
     expected_log.push_back(Cat("Переводится файл "_w, st.TransList[i], " ..."));
   }
   EXPECT_EQ(LogFrom(expected_log[0]), expected_log);
-  EXPECT_EQ(st.Priority, 3);
-  EXPECT_EQ(win.StageLine(), "3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w);
+  EXPECT_EQ(view.StageLine(), "3 этап. Перевод гипертекстовых файлов... ESC-прервать"_w);
   EXPECT_EQ(t.Read("out/trans.txt"), JoinList(st.TransList));
 }
 
 TEST_F(TranslateStage, AnEditDuringTheStageTakesEffectOnTheNextPage) {
   // As an editor saves: a new file renamed over the old one.
   bool edited = false;
-  win.on_events = [&] {
+  view.on_events = [&] {
     if (edited || Records().size() != 1) return;
     edited = true;
     t.Write("new.seq", "RE %f");
     std::filesystem::rename(t.Path() / "new.seq", t.Path() / "run.seq");
   };
-  ASSERT_EQ(StartCreateClick(st, win), RunOutcome::Completed);
+  ASSERT_EQ(StartCreateClick(st, req, view, view), RunOutcome::Completed);
   const auto args = ArgsRun();
   ASSERT_EQ(args.size(), 2u);
   EXPECT_EQ(args[0][0], "R");
@@ -283,18 +287,18 @@ TEST_F(TranslateStage, AnEditDuringTheStageTakesEffectOnTheNextPage) {
 }
 
 TEST_F(TranslateStage, AStopLeavesTheRestUntranslatedButListed) {
-  win.on_events = [&] {
+  view.on_events = [&] {
     if (!Records().empty()) st.StopFlag = true;
   };
-  EXPECT_EQ(StartCreateClick(st, win), RunOutcome::Stopped);
+  EXPECT_EQ(StartCreateClick(st, req, view, view), RunOutcome::Stopped);
   EXPECT_EQ(Records().size(), 1u);
   ASSERT_EQ(st.TransList.size(), 2u);
   EXPECT_EQ(t.Read("out/trans.txt"), JoinList(st.TransList));
 }
 
 TEST_F(TranslateStage, NoStageThreeWithoutTheTranslationVariant) {
-  win.SetTicked(Variant::Translate, false);
-  EXPECT_EQ(StartCreateClick(st, win), RunOutcome::Completed);
+  req.Variants[static_cast<size_t>(Variant::Translate)] = false;
+  EXPECT_EQ(StartCreateClick(st, req, view, view), RunOutcome::Completed);
   EXPECT_TRUE(Records().empty());
   EXPECT_FALSE(t.Exists("out/trans.txt"));
 }

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "run/passes/walk.h"
-#include "state/memory_window.h"
+#include "state/memory_view.h"
 #include "support/temp_tree.h"
 
 namespace ls {
@@ -16,7 +16,7 @@ namespace {
 using test::TempTree;
 using test::W;
 
-BytesList Walk(RunState& st, const Bytes& root, Window* report = nullptr,
+BytesList Walk(RunState& st, const Bytes& root, ProgressView* report = nullptr,
                size_t stop_after = SIZE_MAX) {
   BytesList seen;
   WalkTree(
@@ -64,7 +64,7 @@ TEST(WalkTree, ReportsNamesWithoutAWindows1251Form) {
   t.Write("日本.htm", "");
   t.Write("bad\xff", "");
   RunState st;
-  MemoryWindow win(st);
+  MemoryView win;
   EXPECT_EQ(Walk(st, t.Root(), &win), (BytesList{".", "..", "OK"}));
   const std::string prefix =
       "Пропущен элемент с именем вне кодовой страницы Windows-1251: " + t.Path().string() + "/";
@@ -107,7 +107,7 @@ TEST(WalkTree, CaseTwinsAfterTheFirstArePassedOverAndReported) {
   for (const char* f : {"A.htm", "a.htm", "Dir/x", "dir/y", "Статья.htm", "статья.htm"})
     t.Write(f, "");
   RunState st;
-  MemoryWindow win(st);
+  MemoryView win;
   EXPECT_EQ(Walk(st, t.Root(), &win),
             (BytesList{".", "..", "A.HTM", "DIR", "DIR/.", "DIR/..", "DIR/X", W("СТАТЬЯ.HTM")}));
   const std::string r = t.Path().string() + "/";

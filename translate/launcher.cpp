@@ -29,18 +29,18 @@ Bytes ExitFailureText(BytesView command_line, uint32_t exit_code) {
              "\r\n\r\nзакончен с ошибкой "_w, std::to_string(exit_code), "\r\n");
 }
 
-bool RunExternal(Window& win, BytesView command_line, uint8_t priority) {
+bool RunExternal(Prompter& ask, BytesView command_line, uint8_t priority) {
   std::vector<std::string> argv;
   for (const Bytes& arg : SplitCommandLine(command_line)) argv.push_back(cp1251::ToUtf8(arg));
   ChildProcess child = ChildProcess::Start(argv, NiceFor(priority));
   if (!child.Started()) {
-    win.ShowMessage(MsgKind::Error,
+    ask.ShowMessage(MsgKind::Error,
                     StartFailureText(command_line, static_cast<uint32_t>(child.StartError())));
     return false;
   }
   const std::optional<uint32_t> code = child.Wait();
   if (!code || *code == 0) return true;  // a failed wait shows nothing
-  win.ShowMessage(MsgKind::Error, ExitFailureText(command_line, *code));
+  ask.ShowMessage(MsgKind::Error, ExitFailureText(command_line, *code));
   return false;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/bytes.h"
-#include "state/window.h"
+#include "state/prompter.h"
 
 namespace ls {
 
@@ -20,6 +20,6 @@ Bytes ExitFailureText(BytesView command_line, uint32_t exit_code);
 // the program and blocks until it ends. Lines of any length pass whole.
 // False when the program could not start or ended with a code other than 0
 // (its error box shown).
-bool RunExternal(Window& win, BytesView command_line, uint8_t priority);
+bool RunExternal(Prompter& ask, BytesView command_line, uint8_t priority);
 
 }  // namespace ls

@@ -30,30 +30,32 @@ bool IsComment(BytesView line) {
   return line.size() >= 3 && cp1251::AsciiUpper(line.substr(0, 3)) == "REM";
 }
 
-void RunSequence(RunState& st, Window& win, const Bytes& file) {
-  RereadFile seq(st.SeqName);
-  RunSequence(st, win, file, seq);
+void RunSequence(RunState& st, const RunRequest& req, ProgressView& view, Prompter& ask,
+                 const Bytes& file) {
+  RereadFile seq(req.SeqName);
+  RunSequence(st, req, view, ask, file, seq);
 }
 
-void RunSequence(RunState& st, Window& win, const Bytes& file, RereadFile& seq) {
+void RunSequence(RunState& st, const RunRequest& req, ProgressView& view, Prompter& ask,
+                 const Bytes& file, RereadFile& seq) {
   for (const Bytes& raw : SplitLines(seq.Read(st.Fs))) {
     const Bytes line = ExpandPlaceholders(TrimControls(raw),
                                           PlaceholderValues{OnDiskPath(st, file), CurrentDir()});
     if (line.empty()) {
-      win.UserPause(1000);
+      view.UserPause(1000);
       continue;
     }
     if (IsComment(line)) continue;
-    if (!RunExternal(win, line, st.Priority)) ++st.FailureCount;
+    if (!RunExternal(ask, line, req.Priority)) ++st.FailureCount;
   }
 }
 
-Bytes SequencePath(const RunState& st) {
-  if (st.SeqName.empty() || st.SeqName[0] == kSep) return st.SeqName;
+Bytes SequencePath(const RunRequest& req) {
+  if (req.SeqName.empty() || req.SeqName[0] == kSep) return req.SeqName;
   std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), ::free);
   const auto folder = cwd ? cp1251::FromUtf8(cwd.get()) : std::nullopt;
-  if (!folder) return st.SeqName;
-  return Cat(*folder, folder->back() == kSep ? "" : "/", st.SeqName);
+  if (!folder) return req.SeqName;
+  return Cat(*folder, folder->back() == kSep ? "" : "/", req.SeqName);
 }
 
 }  // namespace ls

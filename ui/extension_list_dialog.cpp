@@ -1,17 +1,16 @@
 #include "ui/extension_list_dialog.h"
 
 #include "ui/dialog_frame.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/taken_texts.h"
 
 namespace ls::ui {
 
-ExtensionListDialog::ExtensionListDialog(RunState& st, Window& win, QWidget* parent)
+ExtensionListDialog::ExtensionListDialog(MainWindow& main, QWidget* parent)
     : QDialog(parent),
       ExtensionsEdit(new QPlainTextEdit("htm\nhtml\nshtml", this)),
       AcceptButton(PictureButton(this, QStyle::SP_DialogApplyButton, "&Принять")),
-      st_(st),
-      win_(win) {
+      main_(main) {
   SetUpDialog(this, " Список расширений", 213, 162);
   IgnoreEscape(this);
   Place(ExtensionsEdit, 5, 10, 99, 140,
@@ -26,7 +25,7 @@ ExtensionListDialog::ExtensionListDialog(RunState& st, Window& win, QWidget* par
 
 void ExtensionListDialog::SaveAndClose() {
   Guarded(this, [this] {
-    SaveSettings(st_, win_);
+    main_.SaveSettings();
     close();
   });
 }

@@ -6,15 +6,15 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "state/run_state.h"
-#include "state/window.h"
-
 namespace ls::ui {
+
+class MainWindow;
 
 class ExtensionListDialog : public QDialog {
   Q_OBJECT
  public:
-  ExtensionListDialog(RunState& st, Window& win, QWidget* parent = nullptr);
+  // `main` keeps the settings the list belongs to.
+  ExtensionListDialog(MainWindow& main, QWidget* parent = nullptr);
 
   QPlainTextEdit* ExtensionsEdit;
   QPushButton* AcceptButton;
@@ -28,8 +28,7 @@ class ExtensionListDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  RunState& st_;
-  Window& win_;
+  MainWindow& main_;
 };
 
 }  // namespace ls::ui

@@ -13,7 +13,6 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_literal.h"
 #include "platform/text_lines.h"
-#include "settings/config.h"
 #include "state/edit_handlers.h"
 #include "state/paths.h"
 #include "ui/chosen_name.h"
@@ -24,7 +23,6 @@
 #include "ui/message_box.h"
 #include "ui/replacement_table_window.h"
 #include "ui/sequence_editor.h"
-#include "ui/taken_texts.h"
 #include "ui/text.h"
 #include "ui/window_look.h"
 
@@ -118,7 +116,7 @@ void MainWindow::StartUp() {
     st_.Markup.Clear();
     st_.TransList.clear();
     st_.IniName = st_.Dirs.settings + "lingsite.ini";
-    ReadConfig(st_, *this);
+    LoadSettings();
     const BytesList help = SplitLines(st_.Fs.ReadFile(st_.Dirs.help));
     ClearLog();
     for (const Bytes& line : help) AppendLog(line);
@@ -126,13 +124,13 @@ void MainWindow::StartUp() {
   });
 }
 
-void MainWindow::FolderChanged(QLineEdit* edit, Bytes& dir, Bytes& typed) {
+void MainWindow::FolderChanged(QLineEdit* edit, FolderField& field) {
   // A character the code page lacks stays as typed; the field is refused,
   // with a warning, when its text is taken.
   const std::optional<Bytes> text = TryToCp(edit->text());
   if (!text) return;
-  ChangeFolderField(*text, dir, typed);
-  const QString shown = FromCp(dir);
+  ChangeFolderField(*text, field);
+  const QString shown = FromCp(field.dir);
   if (edit->text() == shown) return;
   // The replacement runs this handler once more, nested, and it finds
   // nothing left to change. The caret stays where the user typed.
@@ -141,10 +139,10 @@ void MainWindow::FolderChanged(QLineEdit* edit, Bytes& dir, Bytes& typed) {
   edit->setCursorPosition(std::min(caret, static_cast<int>(shown.size())));
 }
 
-void MainWindow::SourceChanged() { FolderChanged(SourceEdit, st_.SourceDir, st_.SourceTyped); }
-void MainWindow::DestChanged() { FolderChanged(DestEdit, st_.DestDir, st_.DestTyped); }
-void MainWindow::StartPageChanged() { TakeTyped(StartPageEdit, st_.StartPage); }
-void MainWindow::SequenceChanged() { TakeTyped(SequenceEdit, st_.SeqName); }
+void MainWindow::SourceChanged() { FolderChanged(SourceEdit, source_); }
+void MainWindow::DestChanged() { FolderChanged(DestEdit, dest_); }
+void MainWindow::StartPageChanged() { TakeTyped(StartPageEdit, start_page_); }
+void MainWindow::SequenceChanged() { TakeTyped(SequenceEdit, seq_name_); }
 
 void MainWindow::TakeTyped(const QLineEdit* edit, Bytes& value) {
   if (const std::optional<Bytes> typed = TryToCp(edit->text())) value = *typed;
@@ -184,22 +182,21 @@ void MainWindow::ChooseStartPage() {
     request.initial_name = "*.htm";
     request.filter =
         "HTM-files|*.htm|HTML-files|*.html|SHTM-files|*.shtm|SHTML-files|*.shtml|All files|*.*";
-    request.directory = DialogFolder(st_, st_.SourceDir);
+    request.directory = DialogFolder(st_, source_.dir);
     request.must_exist = true;
     request.settle = SettleIn(st_);
     const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
     // Relative parts resolved against the current folder.
     const QString absolute = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
-    st_.StartPage = cp1251::Lower(ToCp(absolute, FieldName(Edit::StartPage)));
-    SetEditText(Edit::StartPage, st_.StartPage);
+    SetEditText(Edit::StartPage, cp1251::Lower(ToCp(absolute, FieldName(Edit::StartPage))));
   });
 }
 
 void MainWindow::EditSequenceFile() {
   Guarded(this, [this] {
-    SaveSettings(st_, *this);
-    if (st_.Fs.FileExists(st_.SeqName)) {
+    SaveSettings();
+    if (st_.Fs.FileExists(seq_name_)) {
       if (dialogs_.sequence_editor) dialogs_.sequence_editor->exec();
       return;
     }
@@ -208,13 +205,13 @@ void MainWindow::EditSequenceFile() {
     request.default_suffix = "seq";
     request.initial_name = "*.seq";
     request.filter = Shown("SEQ-файлы|*.seq|Все файлы|*.*"_w);
-    request.directory = DialogFolder(st_, FolderOf(st_.SeqName));
+    request.directory = DialogFolder(st_, FolderOf(seq_name_));
     request.settle = SettleIn(st_);
     const auto chosen = FileDialog::Open(this, request);
     if (!chosen) return;
     SetEditText(Edit::Seq, ToCp(*chosen, FieldName(Edit::Seq)));
     if (dialogs_.sequence_editor) dialogs_.sequence_editor->exec();
-    SaveSettings(st_, *this);
+    SaveSettings();
   });
 }
 
@@ -245,7 +242,7 @@ bool MainWindow::ConfirmClose() {
   // A failed save is shown but does not keep the window open: settings that
   // cannot be written (an installed copy, a full disk) must not leave the
   // user a window that cannot be closed.
-  Guarded(this, [this] { SaveSettings(st_, *this); });
+  Guarded(this, [this] { SaveSettings(); });
   st_.StopFlag = true;
   SetLogColor(LogColor::Aqua);
   const bool close =
@@ -272,10 +269,9 @@ void MainWindow::StartCreateClick() {
   } release{running_};
   // A stop asked for while no run went (Esc) is not this run's.
   st_.StopFlag = false;
-  Guarded(this, [this] {
-    CheckRunTexts(*this);
-    ls::StartCreateClick(st_, *this);
-  });
+  // The request is taken whole before the run begins: a text the code page
+  // lacks stops it with its warning before anything changes.
+  Guarded(this, [this] { ls::StartCreateClick(st_, TakeRequest(), *this, *this); });
 }
 
 }  // namespace ls::ui

@@ -1,8 +1,9 @@
 #pragma once
 // The main window: the folders, the start page, the sequence file, the
 // variants, the buttons that open the dialogs and start a run, and the run's
-// progress (stage line, action log, current-action line). It is the window
-// a run talks to.
+// progress (stage line, action log, current-action line). It makes a run's
+// request from its controls, and is the view the run shows in and the
+// prompter that asks the user.
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -13,10 +14,16 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "settings/settings.h"
+#include "state/edit_handlers.h"
+#include "state/prompter.h"
+#include "state/run_request.h"
 #include "state/run_state.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls::ui {
+
+enum class Edit { Source, Dest, StartPage, Seq };
 
 class FolderDialog;
 class ExtensionListDialog;
@@ -24,7 +31,7 @@ class ReplacementTableWindow;
 class HelpDialog;
 class SequenceEditor;
 
-class MainWindow : public QWidget, public Window {
+class MainWindow : public QWidget, public RunView, public Prompter {
   Q_OBJECT
  public:
   explicit MainWindow(RunState& st, QWidget* parent = nullptr);
@@ -43,28 +50,51 @@ class MainWindow : public QWidget, public Window {
   // does not wait.
   void SetPacing(bool on) { pacing_ = on; }
 
-  // Window: what a run and the settings use.
+  // RunView and Prompter: what a run shows and asks.
   void AppendLog(const Bytes& line) override;
-  void ClearLog() override;
-  Bytes LogText() const override;
-  void SetLogColor(LogColor c) override;
   void SetStageLine(const Bytes& text) override;
   void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
   void PumpEvents() override;
   void UserPause(int32_t ms) override;
-  Answer ShowMessage(MsgKind kind, const Bytes& text) override;
-  Bytes EditText(Edit e) const override;
-  void SetEditText(Edit e, const Bytes& text) override;
-  bool Ticked(Variant v) const override;
-  void SetTicked(Variant v, bool on) override;
-  bool WebNames() const override;
-  void SetWebNames(bool on) override;
+  void ShowFolders(const Bytes& source, const Bytes& dest) override;
+  void ClearLog() override;
+  bool WriteLog(FileHandle& out) override { return out.WriteAll(LogText()); }
+  void SetLogColor(LogColor c) override;
   void SetControlsLocked(bool locked) override;
-  Bytes ExtensionListText() const override;
-  void SetExtensionListText(const Bytes& text) override;
-  Bytes GridCell(int col, int row) const override;
-  void SetGridCell(int col, int row, const Bytes& text) override;
+  Answer ShowMessage(MsgKind kind, const Bytes& text) override;
+  Bytes LogText() const;
+
+  // The settings to and from the controls (the dialogs' ones too) and the
+  // values that have none (the suffixes, the priority, RepCount). Taking
+  // converts every text first, in a fixed order, and raises UnspellableText
+  // for the first one Windows-1251 lacks, before anything has changed;
+  // `rows`: how many rows of the replacement table are taken.
+  Settings TakeSettings(int rows) const;
+  void ShowSettings(const Settings& s);
+  // ReadConfig into the controls; WriteConfig of what they hold (the rows
+  // of the table the file stores).
+  void LoadSettings();
+  void SaveSettings();
+  // A run's inputs as the controls hold them, all 30 rows of the table.
+  RunRequest TakeRequest() const;
+
+  // The fields and the dialogs' controls, one by one. Setting a field's
+  // text runs its change handler, also when the text is the same.
+  Bytes EditText(Edit e) const;
+  void SetEditText(Edit e, const Bytes& text);
+  Bytes ExtensionListText() const;
+  void SetExtensionListText(const Bytes& text);
+  Bytes GridCell(int col, int row) const;
+  void SetGridCell(int col, int row, const Bytes& text);
+  // What the fields hold as the program takes them (the last text of each
+  // that Windows-1251 can spell), and RepCount.
+  const Bytes& SourceDir() const { return source_.dir; }
+  const Bytes& DestDir() const { return dest_.dir; }
+  const Bytes& StartPage() const { return start_page_; }
+  const Bytes& SeqName() const { return seq_name_; }
+  int32_t RepCount() const { return rep_count_; }
+  void SetRepCount(int32_t rows) { rep_count_ = rows; }
 
   // Controls, in the order of the keyboard focus.
   QLineEdit* SourceEdit;
@@ -138,9 +168,9 @@ class MainWindow : public QWidget, public Window {
   void BuildButtons();
   void BuildProgress();
   void ConnectHandlers();
-  void FolderChanged(QLineEdit* edit, Bytes& dir, Bytes& typed);
-  // The field's text into the run state, unless it holds a character the
-  // code page lacks (then the state keeps its last value).
+  void FolderChanged(QLineEdit* edit, FolderField& field);
+  // The field's text into value, unless it holds a character the code page
+  // lacks (then value keeps its last one).
   static void TakeTyped(const QLineEdit* edit, Bytes& value);
   // The name a warning gives the field: its frame's title or its button's
   // caption.
@@ -150,6 +180,13 @@ class MainWindow : public QWidget, public Window {
   QCheckBox* CheckOf(Variant v) const;
 
   RunState& st_;
+  FolderField source_, dest_;
+  Bytes start_page_, seq_name_;
+  // Settings without a control: kept from the last load for the next save
+  // and the next run.
+  Bytes add_t_ = "_t", add_k_ = "_k", add_m_ = "_m";
+  uint8_t priority_ = 2;
+  int32_t rep_count_ = 0;
   Dialogs dialogs_{};
   bool pacing_ = true;
   bool activated_ = false;

@@ -1,4 +1,4 @@
-// What a run and the settings see of the main window.
+// What a run shows and asks in the main window, and the controls one by one.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -84,6 +84,11 @@ QCheckBox* MainWindow::CheckOf(Variant v) const {
   return TranslateCheck;
 }
 
+void MainWindow::ShowFolders(const Bytes& source, const Bytes& dest) {
+  SetEditText(Edit::Source, source);
+  SetEditText(Edit::Dest, dest);
+}
+
 Bytes MainWindow::EditText(Edit e) const { return ToCp(EditOf(e)->text(), FieldName(e)); }
 
 void MainWindow::SetEditText(Edit e, const Bytes& text) {
@@ -102,11 +107,6 @@ void MainWindow::SetEditText(Edit e, const Bytes& text) {
     case Edit::Seq: SequenceChanged(); break;
   }
 }
-
-bool MainWindow::Ticked(Variant v) const { return CheckOf(v)->isChecked(); }
-void MainWindow::SetTicked(Variant v, bool on) { CheckOf(v)->setChecked(on); }
-bool MainWindow::WebNames() const { return WebNamesCheck->isChecked(); }
-void MainWindow::SetWebNames(bool on) { WebNamesCheck->setChecked(on); }
 
 void MainWindow::SetControlsLocked(bool locked) {
   SourceEdit->setReadOnly(locked);

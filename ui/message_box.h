@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "state/window.h"
+#include "state/prompter.h"
 
 namespace ls::ui {
 

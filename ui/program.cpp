@@ -12,8 +12,8 @@ QString ApplicationTitle() {
 Program::Program(RunState& st)
     : main_window(st),
       folder_dialog(&main_window),
-      extension_dialog(st, main_window, &main_window),
-      replacement_window(st, main_window, &main_window),
+      extension_dialog(main_window, &main_window),
+      replacement_window(main_window, &main_window),
       help_dialog(st, &main_window),
       sequence_editor(st, main_window, &main_window) {
   main_window.SetDialogs(

@@ -7,11 +7,10 @@
 #include <string>
 
 #include "platform/cp1251_literal.h"
-#include "settings/config.h"
 #include "settings/replace_table.h"
 #include "ui/dialog_frame.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/taken_texts.h"
 #include "ui/text.h"
 #include "ui/window_look.h"
 
@@ -41,12 +40,11 @@ void ReplacementGrid::CommitOpenEditor() {
   closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-ReplacementTableWindow::ReplacementTableWindow(RunState& st, Window& win, QWidget* parent)
+ReplacementTableWindow::ReplacementTableWindow(MainWindow& main, QWidget* parent)
     : QDialog(parent),
       Grid(new ReplacementGrid(kUserRows, kColumns, this)),
       AcceptButton(new QPushButton(Shown("&Принять"_w), this)),
-      st_(st),
-      win_(win) {
+      main_(main) {
   setWindowTitle(Shown(" Пользовательская замена символов в файлах гипертекста"_w));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -138,10 +136,11 @@ void ReplacementTableWindow::showEvent(QShowEvent* e) {
 
 void ReplacementTableWindow::Reload() {
   Guarded(this, [this] {
-    ReadConfig(st_, win_);
+    main_.LoadSettings();
     Grid->setColumnWidth(0, 20);
     for (int c = 0; c < kColumns; ++c) SetCell(c, 0, Bytes(TableHeader(c)));
-    for (int i = 1; i <= std::min(st_.RepCount, kUserRows); ++i) SetCell(0, i, std::to_string(i));
+    for (int i = 1; i <= std::min(main_.RepCount(), kUserRows); ++i)
+      SetCell(0, i, std::to_string(i));
   });
 }
 
@@ -150,8 +149,8 @@ void ReplacementTableWindow::KeepScrolledLeft() { Grid->horizontalScrollBar()->s
 void ReplacementTableWindow::SaveAndClose() {
   Grid->CommitOpenEditor();
   Guarded(this, [this] {
-    st_.RepCount = RecountRepCount(win_);
-    SaveSettings(st_, win_);
+    main_.SetRepCount(RecountRepCount([this](int col, int row) { return Cell(col, row); }));
+    main_.SaveSettings();
     accept();
   });
 }

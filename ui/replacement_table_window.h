@@ -6,10 +6,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "state/run_state.h"
-#include "state/window.h"
+#include "platform/bytes.h"
 
 namespace ls::ui {
+
+class MainWindow;
 
 // The grid, able to hand over a cell that is still being edited.
 class ReplacementGrid : public QTableWidget {
@@ -22,7 +23,8 @@ class ReplacementGrid : public QTableWidget {
 class ReplacementTableWindow : public QDialog {
   Q_OBJECT
  public:
-  ReplacementTableWindow(RunState& st, Window& win, QWidget* parent = nullptr);
+  // `main` keeps the settings the table belongs to.
+  ReplacementTableWindow(MainWindow& main, QWidget* parent = nullptr);
 
   ReplacementGrid* Grid;
   QPushButton* AcceptButton;
@@ -48,8 +50,7 @@ class ReplacementTableWindow : public QDialog {
   void BuildGrid();
   QTableWidgetItem* Item(int col, int row) const;
 
-  RunState& st_;
-  Window& win_;
+  MainWindow& main_;
 };
 
 }  // namespace ls::ui

@@ -5,6 +5,7 @@
 #include "ui/chosen_name.h"
 #include "ui/dialog_frame.h"
 #include "ui/file_dialog.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 
@@ -19,14 +20,14 @@ Bytes FullName(const Bytes& name) {
 
 }  // namespace
 
-SequenceEditor::SequenceEditor(RunState& st, Window& win, QWidget* parent)
+SequenceEditor::SequenceEditor(RunState& st, MainWindow& main, QWidget* parent)
     : QDialog(parent),
       SequenceText(new QPlainTextEdit(this)),
       FileNameLabel(new QLabel("Label1", this)),
       SaveButton(PictureButton(this, QStyle::SP_DialogSaveButton, "&Сохранить")),
       BackButton(PictureButton(this, QStyle::SP_ArrowBack, "&Возврат")),
       st_(st),
-      win_(win) {
+      main_(main) {
   SetUpDialog(this, " Файл последовательности команд вызова программы-переводчика", 542, 236);
   IgnoreEscape(this);
   Place(SequenceText, 7, 7, 409, 194, "Редактируйте строки для последовательного их выполнения");
@@ -47,12 +48,12 @@ void SequenceEditor::LoadFile() {
   Guarded(this, [this] {
     Bytes text;
     try {
-      text = st_.Fs.ReadFile(st_.SeqName);
+      text = st_.Fs.ReadFile(main_.SeqName());
     } catch (const PlatformError& e) {
-      throw e.ForPath(FullName(st_.SeqName));
+      throw e.ForPath(FullName(main_.SeqName()));
     }
     SequenceText->setPlainText(EditorTextFromFile(text));
-    FileNameLabel->setText(FromCp(st_.SeqName));
+    FileNameLabel->setText(FromCp(main_.SeqName()));
     FileNameLabel->adjustSize();
   });
 }
@@ -63,9 +64,9 @@ void SequenceEditor::SaveAs() {
     FileDialogSpec request;
     request.title = " Сохранение файла последовательности команд";
     request.default_suffix = "seq";
-    request.initial_name = FromCp(FileNameOf(st_.SeqName));
+    request.initial_name = FromCp(FileNameOf(main_.SeqName()));
     request.filter = "SEQ-файлы|*.seq|Все файлы|*.*";
-    request.directory = FromCp(FolderOf(st_.SeqName));
+    request.directory = FromCp(FolderOf(main_.SeqName()));
     request.confirm_overwrite = false;
     // Saved over the file of that name in any letter case, never a guess.
     request.settle = [this](QWidget* over, const QString& typed) {
@@ -74,8 +75,7 @@ void SequenceEditor::SaveAs() {
     const std::optional<QString> chosen = FileDialog::Save(this, request);
     if (!chosen) return;
     const Bytes name = ToCp(*chosen, "Имя файла");
-    win_.SetEditText(Edit::Seq, name);
-    st_.SeqName = name;
+    main_.SetEditText(Edit::Seq, name);  // its change handler takes the name
     st_.Fs.WriteFile(name, text);
     close();
   });

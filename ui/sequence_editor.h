@@ -8,14 +8,16 @@
 #include <QShowEvent>
 
 #include "state/run_state.h"
-#include "state/window.h"
 
 namespace ls::ui {
+
+class MainWindow;
 
 class SequenceEditor : public QDialog {
   Q_OBJECT
  public:
-  SequenceEditor(RunState& st, Window& win, QWidget* parent = nullptr);
+  // `main` holds the sequence file's name.
+  SequenceEditor(RunState& st, MainWindow& main, QWidget* parent = nullptr);
 
   QPlainTextEdit* SequenceText;
   QLabel* FileNameLabel;
@@ -36,7 +38,7 @@ class SequenceEditor : public QDialog {
 
  private:
   RunState& st_;
-  Window& win_;
+  MainWindow& main_;
 };
 
 }  // namespace ls::ui

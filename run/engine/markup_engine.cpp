@@ -102,8 +102,8 @@ namespace {
 // whole.
 class Output {
  public:
-  Output(RunState& st, Window& win, VariantTarget& target, char* buf)
-      : st_(st), win_(win), target_(target), writing_(target.ticked && target.sink), buf_(buf) {}
+  Output(const PageContext& ctx, VariantTarget& target, char* buf)
+      : ctx_(ctx), target_(target), writing_(target.ticked && target.sink), buf_(buf) {}
 
   // True when Put(n bytes) writes nothing to the file.
   bool Fits(size_t n) const { return !writing_ || used_ + n <= kOutBuffer; }
@@ -147,14 +147,13 @@ class Output {
     if (!target_.sink->Write(BytesView(buf_, used_))) {
       if (target_.links) target_.links->Abandon();
       writing_ = false;
-      LogFailure(st_, win_, Cat(target_.path, " -> ошибка записи, файл записан не полностью"_w));
+      LogFailure(ctx_, Cat(target_.path, " -> ошибка записи, файл записан не полностью"_w));
     }
     used_ = 0;
   }
 
  private:
-  RunState& st_;
-  Window& win_;
+  PageContext ctx_;
   VariantTarget& target_;
   bool writing_;
   char* buf_;  // kOutRoom bytes
@@ -163,10 +162,9 @@ class Output {
 
 class ByteLoop {
  public:
-  ByteLoop(RunState& st, Window& win, MarkupMatcher& m, PageSource& src, BytesView src_path,
+  ByteLoop(const PageContext& ctx, MarkupMatcher& m, PageSource& src, BytesView src_path,
            VariantTargets& targets, const RowMask* excluded, LinkScanner* source_links)
-      : st_(st),
-        win_(win),
+      : ctx_(ctx),
         m_(m),
         src_(src),
         src_path_(src_path),
@@ -174,9 +172,8 @@ class ByteLoop {
         excluded_(excluded),
         source_links_(source_links),
         b_(m.Buffers()),
-        out_{Output(st, win, targets[0], b_.out[0].get()),
-             Output(st, win, targets[1], b_.out[1].get()),
-             Output(st, win, targets[2], b_.out[2].get())},
+        out_{Output(ctx, targets[0], b_.out[0].get()), Output(ctx, targets[1], b_.out[1].get()),
+             Output(ctx, targets[2], b_.out[2].get())},
         buf_(b_.in.get()),
         one_pass_(CanCopyAndEncodeKoi8r(m.Simd())) {
     for (size_t v = 0; v < 3; ++v)
@@ -196,7 +193,7 @@ class ByteLoop {
       if (!HandleReady(limit)) break;
       if (eof_ && pos_ >= end_) break;
       if (offset_ + pos_ >= next_pump_) {
-        win_.PumpEvents();
+        ctx_.view.PumpEvents();
         next_pump_ = offset_ + pos_ + kChunk;
       }
     }
@@ -217,7 +214,7 @@ class ByteLoop {
     const ssize_t got = src_.Read(reinterpret_cast<char*>(buf_ + end_), kChunk);
     if (got <= 0) {
       if (got < 0) {
-        LogFailure(st_, win_, Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
+        LogFailure(ctx_, Cat(src_path_, " -> ошибка чтения, файл прочитан не полностью"_w));
         if (source_links_) source_links_->Abandon();
       }
       eof_ = true;
@@ -258,11 +255,11 @@ class ByteLoop {
 
   // Copies the text up to q and writes the row's replacement there, if
   // any; false when a stop request came first. The flag changes only inside
-  // the window's calls, and none is made between here and the previous
+  // the view's calls, and none is made between here and the previous
   // position's last write.
   bool Write(size_t q, int row) {
     if (q <= pos_ && row < 0) return true;
-    if (st_.StopFlag) return false;
+    if (ctx_.stop) return false;
     CopyRun(pos_, q);
     pos_ = q;
     if (row >= 0) {
@@ -293,7 +290,7 @@ class ByteLoop {
   }
 
   // Each ticked variant's replacement, each followed by its status line
-  // and pause. The window takes the lines in one call where no write can
+  // and pause. The view takes the lines in one call where no write can
   // come between them: a full buffer's write may fail and log a line,
   // which must come after the lines of the variants before it.
   void Replace(int row) {
@@ -314,7 +311,7 @@ class ByteLoop {
     if (n == 0) return;
     const Bytes* lines[3];
     for (size_t i = 0; i < n; ++i) lines[i] = &b_.lines[at[i]];
-    win_.ShowActionLines(std::span(lines, n), 50);
+    ctx_.view.ShowActionLines(std::span(lines, n), 50);
     n = 0;
   }
 
@@ -334,8 +331,7 @@ class ByteLoop {
     return at - 1;
   }
 
-  RunState& st_;
-  Window& win_;
+  PageContext ctx_;
   MarkupMatcher& m_;
   PageSource& src_;
   BytesView src_path_;
@@ -378,17 +374,17 @@ class FileSink : public VariantSink {
 
 // Creates, counts and logs one ticked target; never the page being read
 // (reading), and below DestDir through no link.
-void OpenTarget(RunState& st, Window& win, const Bytes& src, const FileId* reading,
-                VariantTarget& t, FileSink& f) {
-  WriteResult created = st.Fs.Create(t.path, st.DestDir, reading);
+void OpenTarget(RunState& st, const RunRequest& req, ProgressView& view, const Bytes& src,
+                const FileId* reading, VariantTarget& t, FileSink& f) {
+  WriteResult created = st.Fs.Create(t.path, req.DestDir, reading);
   f.file = std::move(created.file);
   ++st.TargetDone;
-  win.AppendLog(Cat(src, " -> ", t.path));
+  view.AppendLog(Cat(src, " -> ", t.path));
   if (f.file) t.sink = &f;
-  else if (created.refusal != Refusal::kNone) LogRefusal(st, win, t.path, created);
-  else LogFailure(st, win, Cat(t.path, " -> не удаётся создать файл"_w));
-  win.SetCurrentActionLine(Cat("Замена строк в файле "_w, cp1251::Upper(t.path)));
-  win.Delay(100);
+  else if (created.refusal != Refusal::kNone) LogRefusal(st, view, t.path, created);
+  else LogFailure(st, view, Cat(t.path, " -> не удаётся создать файл"_w));
+  view.SetCurrentActionLine(Cat("Замена строк в файле "_w, cp1251::Upper(t.path)));
+  view.Delay(100);
 }
 
 }  // namespace
@@ -406,8 +402,8 @@ Bytes ProgressPercent(uint16_t done, uint16_t total) {
   return std::to_string(q);
 }
 
-RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesView src_path) {
-  if (!SameIgnoringCase(src_path, st.StartPage)) return {};
+RowMask StartPageRows(BytesView start_page, const MarkupMatcher& matcher, BytesView src_path) {
+  if (!SameIgnoringCase(src_path, start_page)) return {};
   const BytesView name = FileNameOf(src_path);
   RowMask mask(matcher.Rows(), 0);
   bool any = false;
@@ -419,10 +415,10 @@ RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesVie
   return any ? mask : RowMask();
 }
 
-void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSource& src,
+void CopyAndReplace(const PageContext& ctx, MarkupMatcher& matcher, PageSource& src,
                     BytesView src_path, VariantTargets& targets, const RowMask* excluded,
                     LinkScanner* source_links) {
-  ByteLoop(st, win, matcher, src, src_path, targets, excluded, source_links).Run();
+  ByteLoop(ctx, matcher, src, src_path, targets, excluded, source_links).Run();
 }
 
 // A page between its opening and its byte loop.
@@ -437,15 +433,15 @@ struct OpenedPage {
 
 void OpenedPageDeleter::operator()(OpenedPage* page) const { delete page; }
 
-OpenedPagePtr OpenPage(RunState& st, Window& win, const MarkupMatcher& matcher, ReadableFile file,
-                       const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac,
-                       PageScans* scans) {
+OpenedPagePtr OpenPage(RunState& st, const RunRequest& req, ProgressView& view,
+                       const MarkupMatcher& matcher, ReadableFile file, const Bytes& src,
+                       const Bytes& trn, const Bytes& koi, const Bytes& mac, PageScans* scans) {
   OpenedPagePtr page(new OpenedPage);
   page->src = src;
   page->scans = scans;
   const Bytes* paths[3] = {&trn, &koi, &mac};
   for (size_t v = 0; v < 3; ++v) {
-    page->targets[v].ticked = win.Ticked(static_cast<Variant>(v));
+    page->targets[v].ticked = req.Ticked(static_cast<Variant>(v));
     page->targets[v].path = *paths[v];
   }
   if (std::none_of(page->targets.begin(), page->targets.end(),
@@ -456,47 +452,49 @@ OpenedPagePtr OpenPage(RunState& st, Window& win, const MarkupMatcher& matcher, 
   page->in = FileSource(std::move(file.file));
   const bool open = page->in.IsOpen();
   if (!open) {
-    LogFailure(st, win, Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
+    LogFailure(st, view, Cat(src, " -> не удаётся открыть файл, варианты будут пустыми"_w));
     if (scans) scans->source.Abandon();
   }
   for (size_t v = 0; v < 3; ++v) {
     VariantTarget& t = page->targets[v];
-    if (t.ticked) OpenTarget(st, win, src, open ? &page_id : nullptr, t, page->files[v]);
+    if (t.ticked) OpenTarget(st, req, view, src, open ? &page_id : nullptr, t, page->files[v]);
     if (!scans) continue;
     t.links = &scans->variants[v];
     scans->written[v] = t.sink != nullptr;
     if (!t.sink) scans->variants[v].Abandon();
   }
-  win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
-                       ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
-  win.Delay(50);
-  page->excluded = StartPageRows(st, matcher, src);
+  view.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
+                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
+  view.Delay(50);
+  page->excluded = StartPageRows(req.StartPage, matcher, src);
   return page;
 }
 
-void RunOpenedPage(RunState& st, Window& win, MarkupMatcher& matcher, OpenedPage& page) {
+void RunOpenedPage(const PageContext& ctx, MarkupMatcher& matcher, OpenedPage& page) {
   PageScans* scans = page.scans;
-  CopyAndReplace(st, win, matcher, page.in, page.src, page.targets,
+  CopyAndReplace(ctx, matcher, page.in, page.src, page.targets,
                  page.excluded.empty() ? nullptr : &page.excluded,
                  scans ? &scans->source : nullptr);
   for (size_t v = 0; v < 3; ++v)
     if (page.files[v].file && !page.files[v].file.Close() && !page.files[v].failed) {
-      LogFailure(st, win,
-                 Cat(page.targets[v].path, " -> ошибка записи, файл записан не полностью"_w));
+      LogFailure(ctx, Cat(page.targets[v].path, " -> ошибка записи, файл записан не полностью"_w));
       if (scans) scans->variants[v].Abandon();
     }
 }
 
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile file,
-                              const Bytes& src, const Bytes& trn, const Bytes& koi,
-                              const Bytes& mac, PageScans* scans) {
-  if (OpenedPagePtr page = OpenPage(st, win, matcher, std::move(file), src, trn, koi, mac, scans))
-    RunOpenedPage(st, win, matcher, *page);
+void FileCopyAndReplaceMarkup(RunState& st, const RunRequest& req, ProgressView& view,
+                              MarkupMatcher& matcher, ReadableFile file, const Bytes& src,
+                              const Bytes& trn, const Bytes& koi, const Bytes& mac,
+                              PageScans* scans) {
+  if (OpenedPagePtr page =
+          OpenPage(st, req, view, matcher, std::move(file), src, trn, koi, mac, scans))
+    RunOpenedPage(RunContext(st, view), matcher, *page);
 }
 
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
-                              const Bytes& trn, const Bytes& koi, const Bytes& mac) {
-  FileCopyAndReplaceMarkup(st, win, matcher, st.Fs.OpenReadable(src), src, trn, koi, mac);
+void FileCopyAndReplaceMarkup(RunState& st, const RunRequest& req, ProgressView& view,
+                              MarkupMatcher& matcher, const Bytes& src, const Bytes& trn,
+                              const Bytes& koi, const Bytes& mac) {
+  FileCopyAndReplaceMarkup(st, req, view, matcher, st.Fs.OpenReadable(src), src, trn, koi, mac);
 }
 
 }  // namespace ls

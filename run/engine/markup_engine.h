@@ -2,7 +2,7 @@
 // The markup engine: reads one hypertext page once and writes its ticked
 // variants side by side, every row of the markup table that starts at a
 // position replaced by the variant's replacement, the KOI8-R variant's other
-// letters re-encoded; shows its progress in the window.
+// letters re-encoded; shows its progress in the view.
 #include <sys/types.h>
 
 #include <array>
@@ -12,8 +12,10 @@
 #include "platform/readable_file.h"
 #include "run/engine/markup_matcher.h"
 #include "run/links/html_links.h"
+#include "state/failure_log.h"
+#include "state/run_request.h"
 #include "state/run_state.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls {
 
@@ -53,14 +55,14 @@ using VariantTargets = std::array<VariantTarget, 3>;
 // The rows the start-page rule leaves out of the search for this page:
 // empty unless the page is the start page and a row's source is its name,
 // both compared ignoring letter case (code-page-aware).
-RowMask StartPageRows(const RunState& st, const MarkupMatcher& matcher, BytesView src_path);
+RowMask StartPageRows(BytesView start_page, const MarkupMatcher& matcher, BytesView src_path);
 
 // The byte loop over one page, from its first byte to its end or to a stop
 // request; every ticked variant gets its status lines, those with a sink
 // their bytes. A read error ends the page and a write error ends that
 // variant's output, each with a line in the log.
 // `source_links`, when given, sees every byte read.
-void CopyAndReplace(RunState& st, Window& win, MarkupMatcher& matcher, PageSource& src,
+void CopyAndReplace(const PageContext& ctx, MarkupMatcher& matcher, PageSource& src,
                     BytesView src_path, VariantTargets& targets, const RowMask* excluded,
                     LinkScanner* source_links = nullptr);
 
@@ -85,24 +87,27 @@ struct PageScans {
 // counters. Nothing when no variant is ticked. src is the page's path as
 // shown; `scans`, when given, gets the links of the page and its variants
 // (the byte loop feeds them). RunOpenedPage runs the byte loop and closes
-// the files; it uses only st.StopFlag and st.FailureCount of the run state
-// and its own window, so a worker may run it while the walk goes on.
+// the files with what the page's context holds and nothing else, so a
+// worker may run it while the walk goes on.
 struct OpenedPage;
 struct OpenedPageDeleter {
   void operator()(OpenedPage* page) const;
 };
 using OpenedPagePtr = std::unique_ptr<OpenedPage, OpenedPageDeleter>;
-OpenedPagePtr OpenPage(RunState& st, Window& win, const MarkupMatcher& matcher, ReadableFile file,
-                       const Bytes& src, const Bytes& trn, const Bytes& koi, const Bytes& mac,
+OpenedPagePtr OpenPage(RunState& st, const RunRequest& req, ProgressView& view,
+                       const MarkupMatcher& matcher, ReadableFile file, const Bytes& src,
+                       const Bytes& trn, const Bytes& koi, const Bytes& mac,
                        PageScans* scans = nullptr);
-void RunOpenedPage(RunState& st, Window& win, MarkupMatcher& matcher, OpenedPage& page);
+void RunOpenedPage(const PageContext& ctx, MarkupMatcher& matcher, OpenedPage& page);
 
-// Both parts at once.
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, ReadableFile file,
-                              const Bytes& src, const Bytes& trn, const Bytes& koi,
-                              const Bytes& mac, PageScans* scans = nullptr);
+// Both parts at once, on the walk's thread.
+void FileCopyAndReplaceMarkup(RunState& st, const RunRequest& req, ProgressView& view,
+                              MarkupMatcher& matcher, ReadableFile file, const Bytes& src,
+                              const Bytes& trn, const Bytes& koi, const Bytes& mac,
+                              PageScans* scans = nullptr);
 // The same for a page named by its path.
-void FileCopyAndReplaceMarkup(RunState& st, Window& win, MarkupMatcher& matcher, const Bytes& src,
-                              const Bytes& trn, const Bytes& koi, const Bytes& mac);
+void FileCopyAndReplaceMarkup(RunState& st, const RunRequest& req, ProgressView& view,
+                              MarkupMatcher& matcher, const Bytes& src, const Bytes& trn,
+                              const Bytes& koi, const Bytes& mac);
 
 }  // namespace ls

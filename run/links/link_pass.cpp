@@ -37,9 +37,9 @@ void AppendListed(Bytes& out, BytesView value, PageEncoding enc) {
 
 class PageLinks {
  public:
-  PageLinks(RunState& st, Window& win, DestinationNames& names, LinkCounts& counts,
-            BrokenLinks& broken)
-      : st_(st), win_(win), names_(names), counts_(counts), broken_(broken) {}
+  PageLinks(RunState& st, const RunRequest& req, ProgressView& view, DestinationNames& names,
+            LinkCounts& counts, BrokenLinks& broken)
+      : st_(st), req_(req), view_(view), names_(names), counts_(counts), broken_(broken) {}
 
   // The page st.WrittenPages holds at `number`.
   void Check(WrittenPage& page, uint64_t number) {
@@ -70,7 +70,7 @@ class PageLinks {
                                          [](const Patch& p) { return p.text->size() == p.len; });
     if (same_length) {
       // Below the destination through no link, as every write of the run.
-      WriteResult w = st_.Fs.OpenForUpdate(page.path, st_.DestDir);
+      WriteResult w = st_.Fs.OpenForUpdate(page.path, req_.DestDir);
       bool ok = bool(w.file);
       for (const Patch& p : patches_) ok = ok && w.file.WriteAt(p.at, *p.text);
       if (!ok || !w.file.Close()) WriteFailed();
@@ -87,7 +87,7 @@ class PageLinks {
       copied = p.at + p.len;
     }
     out.append(data->substr(copied));
-    WriteResult w = st_.Fs.Create(page.path, st_.DestDir);
+    WriteResult w = st_.Fs.Create(page.path, req_.DestDir);
     if (!w.file || !w.file.WriteAll(out) || !w.file.Close()) WriteFailed();
   }
 
@@ -95,7 +95,7 @@ class PageLinks {
   // The whole page, into a buffer that every page reuses: a fresh buffer
   // per page would cost the system more than reading it.
   std::optional<BytesView> Read(const Bytes& path) {
-    FileHandle f = st_.Fs.OpenReadableBelow(path, st_.DestDir).file;
+    FileHandle f = st_.Fs.OpenReadableBelow(path, req_.DestDir).file;
     const std::optional<size_t> size = f ? f.Size() : std::nullopt;
     if (!size) return ReadFailed(path);
     if (*size > capacity_) {
@@ -110,11 +110,11 @@ class PageLinks {
   // Failures of the pass count as the run's failures; a broken link does
   // not: it is what the report is for.
   std::nullopt_t ReadFailed(const Bytes& path) {
-    LogFailure(st_, win_, Cat(path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
+    LogFailure(st_, view_, Cat(path, " -> не удаётся прочитать файл, ссылки не проверены"_w));
     return std::nullopt;
   }
   void WriteFailed() {
-    LogFailure(st_, win_, Cat(*path_, " -> ошибка записи, файл записан не полностью"_w));
+    LogFailure(st_, view_, Cat(*path_, " -> ошибка записи, файл записан не полностью"_w));
   }
 
   // The folder the page's relative links start from: its own, or its
@@ -148,7 +148,7 @@ class PageLinks {
     key_ += value;
     const size_t hash = std::hash<BytesView>{}(key_);
     if (const LinkOutcome* known = known_.Find(key_, hash)) return *known;
-    return known_.Add(key_, hash, ResolveLink(names_, value, enc_, st_.DestDir, folder));
+    return known_.Add(key_, hash, ResolveLink(names_, value, enc_, req_.DestDir, folder));
   }
 
   const LinkOutcome& Resolve(BytesView value, const Bytes& folder) {
@@ -174,7 +174,8 @@ class PageLinks {
   enum class BaseState { None, OtherSite, Broken };
 
   RunState& st_;
-  Window& win_;
+  const RunRequest& req_;
+  ProgressView& view_;
   DestinationNames& names_;
   LinkCounts& counts_;
   BrokenLinks& broken_;
@@ -213,34 +214,36 @@ bool BrokenLinks::Reader::Next(uint64_t& page, uint32_t& value) {
   return true;
 }
 
-LinkCounts RunLinkPass(RunState& st, Window& win, BrokenLinks& broken) {
+LinkCounts RunLinkPass(RunState& st, const RunRequest& req, ProgressView& view,
+                       BrokenLinks& broken) {
   LinkCounts counts;
   DestinationNames names(st.Fs);
-  for (const Bytes& twin : st.TwinsPassedOver) names.PassOver(MapToDest(st, twin));
-  PageLinks pages(st, win, names, counts, broken);
+  for (const Bytes& twin : st.TwinsPassedOver) names.PassOver(MapToDest(req, twin));
+  PageLinks pages(st, req, view, names, counts, broken);
   // One page unpacked at a time, into memory every page reuses.
   WrittenPageList::Reader written(st.WrittenPages);
   WrittenPage page;
   for (uint64_t i = 0; written.Next(page); ++i) {
-    win.PumpEvents();
+    view.PumpEvents();
     if (st.StopFlag) break;
-    win.SetCurrentActionLine(Cat("Проверяются ссылки в файле "_w, cp1251::Upper(page.path)));
+    view.SetCurrentActionLine(Cat("Проверяются ссылки в файле "_w, cp1251::Upper(page.path)));
     pages.Check(page, i);
   }
   return counts;
 }
 
-void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const BrokenLinks& broken) {
-  win.AppendLog("  ");
-  win.AppendLog(Bytes("=== Ссылки на страницы и файлы сайта ==="_w));
-  win.AppendLog("  ");
-  win.AppendLog(Cat("Ссылок, ведущих точно на файл: "_w, std::to_string(counts.exact)));
-  win.AppendLog(
+void ReportLinks(RunState& st, const RunRequest& req, ProgressView& view, const LinkCounts& counts,
+                 const BrokenLinks& broken) {
+  view.AppendLog("  ");
+  view.AppendLog(Bytes("=== Ссылки на страницы и файлы сайта ==="_w));
+  view.AppendLog("  ");
+  view.AppendLog(Cat("Ссылок, ведущих точно на файл: "_w, std::to_string(counts.exact)));
+  view.AppendLog(
       Cat("Ссылок, исправленных по написанию имён на диске: "_w, std::to_string(counts.rewritten)));
-  win.AppendLog(Cat("Ссылок, не ведущих ни на один файл: "_w, std::to_string(counts.nowhere),
-                    " (links.txt)"));
-  const Bytes list = st.DestDir + "links.txt";
-  WriteResult out = st.Fs.Create(list, st.DestDir);
+  view.AppendLog(Cat("Ссылок, не ведущих ни на один файл: "_w, std::to_string(counts.nowhere),
+                     " (links.txt)"));
+  const Bytes list = req.DestDir + "links.txt";
+  WriteResult out = st.Fs.Create(list, req.DestDir);
   if (!out.file) throw PlatformError::CannotCreate(list, out.error, out.refusal);
   // Written a piece at a time: the whole list may run to many megabytes.
   Bytes piece;

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "state/packed_bytes.h"
+#include "state/run_request.h"
 #include "state/run_state.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls {
 
@@ -47,11 +48,13 @@ struct LinkCounts {
 // Goes over st.WrittenPages until a stop request; appends every link that
 // leads nowhere to `broken`. A page that cannot be read or written back
 // gets a line in the log and counts as a failure of the run.
-LinkCounts RunLinkPass(RunState& st, Window& win, BrokenLinks& broken);
+LinkCounts RunLinkPass(RunState& st, const RunRequest& req, ProgressView& view,
+                       BrokenLinks& broken);
 
 // The counts at the end of the action log, and "links.txt" in the
 // destination root.
 // "links.txt" lists the broken links as "page -> link" lines (CR LF).
-void ReportLinks(RunState& st, Window& win, const LinkCounts& counts, const BrokenLinks& broken);
+void ReportLinks(RunState& st, const RunRequest& req, ProgressView& view, const LinkCounts& counts,
+                 const BrokenLinks& broken);
 
 }  // namespace ls

@@ -12,7 +12,8 @@ namespace {
 constexpr uint64_t kLargeFile = 64 * 1024;
 
 struct CopyJob : OrderedPool::Job {
-  CopyJob(Window& shown, const std::atomic<bool>& never) : shown(shown), after(shown, never) {}
+  CopyJob(ProgressView& shown, const std::atomic<bool>& never)
+      : shown(shown), after(shown, never) {}
 
   void Run(unsigned) override {
     const bool copied = CopyBytes(in, out) && out.Close();
@@ -28,7 +29,7 @@ struct CopyJob : OrderedPool::Job {
     after.Show();
   }
 
-  Window& shown;
+  ProgressView& shown;
   FileHandle in, out;
   Bytes dst, line;
   PageRecord after;  // what the walk showed after handing the copy over
@@ -54,9 +55,17 @@ void CopyWorkers::AppendLog(const Bytes& line) { Sink().AppendLog(line); }
 void CopyWorkers::SetStageLine(const Bytes& text) { Sink().SetStageLine(text); }
 void CopyWorkers::SetCurrentActionLine(const Bytes& text) { Sink().SetCurrentActionLine(text); }
 
+// Held like the lines, with the events handled at once: a stop request
+// comes in through them.
 void CopyWorkers::Delay(int32_t ms) {
   if (!pool_.Holding()) return shown_.Delay(ms);
   held_->Delay(ms);
+  shown_.PumpEvents();
+}
+
+void CopyWorkers::UserPause(int32_t ms) {
+  if (!pool_.Holding()) return shown_.UserPause(ms);
+  held_->UserPause(ms);
   shown_.PumpEvents();
 }
 

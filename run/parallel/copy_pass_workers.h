@@ -7,21 +7,21 @@
 // order one thread gives. Workers touch only the two open files they are
 // handed: every name is resolved and created on the walk's thread.
 //
-// While copies are in hand this is the window the walk shows through: what
-// it shows is held, questions go to the shown window at once.
+// While copies are in hand this is the view the walk shows through: what
+// it shows is held behind the last copy handed over.
 #include <atomic>
 #include <cstdint>
 
 #include "platform/file_handle.h"
 #include "run/parallel/ordered_pool.h"
 #include "run/parallel/page_record.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls {
 
-class CopyWorkers : public Window {
+class CopyWorkers : public ProgressView {
  public:
-  CopyWorkers(Window& shown, unsigned workers) : shown_(shown), pool_(workers) {}
+  CopyWorkers(ProgressView& shown, unsigned workers) : shown_(shown), pool_(workers) {}
 
   // Copies `in` (`size` bytes when opened) to `out` and closes both, on a
   // worker. `line` is logged once the copy is done; a failed copy raises
@@ -35,44 +35,16 @@ class CopyWorkers : public Window {
   void SetStageLine(const Bytes& text) override;
   void SetCurrentActionLine(const Bytes& text) override;
   void Delay(int32_t ms) override;
-  // At once: a stop request comes in through the shown window's events.
+  void UserPause(int32_t ms) override;
+  // At once: a stop request comes in through the shown view's events.
   void PumpEvents() override { shown_.PumpEvents(); }
 
-  bool Ticked(Variant v) const override { return shown_.Ticked(v); }
-  bool WebNames() const override { return shown_.WebNames(); }
-  Bytes EditText(Edit e) const override { return shown_.EditText(e); }
-  Bytes ExtensionListText() const override { return shown_.ExtensionListText(); }
-  Bytes GridCell(int col, int row) const override { return shown_.GridCell(col, row); }
-  // The rest of the window, which the walk does not use, after everything
-  // held is shown.
-  void ClearLog() override { Shown().ClearLog(); }
-  // The log as shown so far, without what is held.
-  Bytes LogText() const override { return shown_.LogText(); }
-  bool WriteLog(FileHandle& out) override { return Shown().WriteLog(out); }
-  void SetLogColor(LogColor c) override { Shown().SetLogColor(c); }
-  void UserPause(int32_t ms) override { Shown().UserPause(ms); }
-  Answer ShowMessage(MsgKind kind, const Bytes& text) override {
-    return Shown().ShowMessage(kind, text);
-  }
-  void SetEditText(Edit e, const Bytes& text) override { Shown().SetEditText(e, text); }
-  void SetTicked(Variant v, bool on) override { Shown().SetTicked(v, on); }
-  void SetWebNames(bool on) override { Shown().SetWebNames(on); }
-  void SetControlsLocked(bool locked) override { Shown().SetControlsLocked(locked); }
-  void SetExtensionListText(const Bytes& text) override { Shown().SetExtensionListText(text); }
-  void SetGridCell(int col, int row, const Bytes& text) override {
-    Shown().SetGridCell(col, row, text);
-  }
-
  private:
-  Window& Shown() {
-    pool_.Finish();
-    return shown_;
-  }
   // Where what the walk shows goes now: behind the last copy handed over,
   // which is in hand while any is, as copies are shown in order.
-  Window& Sink() { return pool_.Holding() ? *held_ : shown_; }
+  ProgressView& Sink() { return pool_.Holding() ? *held_ : shown_; }
 
-  Window& shown_;
+  ProgressView& shown_;
   const std::atomic<bool> never_{false};  // the records' stop: copies are never cut short
   PageRecord* held_ = nullptr;            // what the walk showed after the last copy
   OrderedPool pool_;                      // last: its workers end before the rest goes

@@ -1,6 +1,19 @@
 #include "run/parallel/page_record.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace ls {
+namespace {
+
+// A sum of pauses as calls of at most INT32_MAX milliseconds each.
+template <class Wait>
+void InPieces(int64_t ms, Wait wait) {
+  for (int64_t left = ms; left > 0; left -= INT32_MAX)
+    wait(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
+}
+
+}  // namespace
 
 PageRecord::Step& PageRecord::Between() {
   if (steps_.empty() || steps_.back().log) steps_.emplace_back();
@@ -42,8 +55,13 @@ void PageRecord::Delay(int32_t ms) {
   PumpEvents();
 }
 
+void PageRecord::UserPause(int32_t ms) {
+  Between().pause_ms += ms;
+  PumpEvents();
+}
+
 void PageRecord::PumpEvents() {
-  if (flag_ && stop_.load(std::memory_order_relaxed)) *flag_ = true;
+  if (stop_.load(std::memory_order_relaxed)) stopped_ = true;
 }
 
 void PageRecord::Show() const {
@@ -54,8 +72,8 @@ void PageRecord::Show() const {
     }
     if (s.stage) shown_.SetStageLine(s.stage_line);
     if (s.action) shown_.SetCurrentActionLine(s.action_line);
-    for (int64_t left = s.delay_ms; left > 0; left -= INT32_MAX)
-      shown_.Delay(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
+    InPieces(s.delay_ms, [this](int32_t ms) { shown_.Delay(ms); });
+    InPieces(s.pause_ms, [this](int32_t ms) { shown_.UserPause(ms); });
   }
 }
 

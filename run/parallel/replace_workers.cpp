@@ -12,17 +12,14 @@ constexpr uint64_t kSmallPage = 64 * 1024;
 }  // namespace
 
 struct ReplaceWorkers::PageJob : OrderedPool::Job {
-  explicit PageJob(ReplaceWorkers& owner) : owner(owner), record(owner.win_, owner.stop_) {}
+  explicit PageJob(ReplaceWorkers& owner) : owner(owner), record(owner.view_, owner.stop_) {}
 
+  // The page's byte loop shows into its record, and stops and counts its
+  // failures there: it shares nothing of the run state with the walk.
   void Run(unsigned slot) override {
-    RunState& own = owner.states_[slot];  // the byte loop's StopFlag
-    own.StopFlag = false;
-    own.FailureCount = 0;
-    record.StopInto(&own.StopFlag);
     record.PumpEvents();  // a stop already made ends the page at its first position
-    if (page) RunOpenedPage(own, record, owner.matchers_[slot], *page);
+    if (page) RunOpenedPage({record, record.StopRequest(), failures}, owner.matchers_[slot], *page);
     page.reset();  // its files closed now, not when it is shown
-    failures = own.FailureCount;
   }
 
   void Show() override {
@@ -44,17 +41,17 @@ struct ReplaceWorkers::PageJob : OrderedPool::Job {
   std::unique_ptr<PageScans> scans;  // with gathered
 };
 
-ReplaceWorkers::ReplaceWorkers(RunState& st, Window& win, const MarkupMatcher& matcher,
-                               unsigned workers)
+ReplaceWorkers::ReplaceWorkers(RunState& st, const RunRequest& req, ProgressView& view,
+                               const MarkupMatcher& matcher, unsigned workers)
     : st_(st),
-      win_(win),
+      req_(req),
+      view_(view),
       matcher_(matcher),
       matchers_(workers + 1, matcher),
-      states_(workers + 1),
-      // While the walk's thread waits: the window's events, where a stop
+      // While the walk's thread waits: the front end's events, where a stop
       // request comes in, and the stop passed on to the workers.
       pool_(workers, [this] {
-        win_.PumpEvents();
+        view_.PumpEvents();
         if (st_.StopFlag) stop_ = true;
       }) {}
 
@@ -73,8 +70,8 @@ void ReplaceWorkers::Page(ReadableFile file, const Bytes& src, const Bytes& trn,
       job->scans->Reset();
     }
   }
-  job->page =
-      OpenPage(st_, job->record, matcher_, std::move(file), src, trn, koi, mac, job->scans.get());
+  job->page = OpenPage(st_, req_, job->record, matcher_, std::move(file), src, trn, koi, mac,
+                       job->scans.get());
   pool_.Add(std::move(job));
 }
 

@@ -12,17 +12,18 @@ namespace {
 
 constexpr int kPaceMs = 50;  // lets each status line be seen and Esc through
 
-void LogResult(RunState& st, Window& win, BytesView kind, const Bytes& shown, bool done) {
-  if (done) win.AppendLog(Cat(kind, shown, " успешно удален"_w));
-  else LogFailure(st, win, Cat(kind, shown, " удалить не удалось..."_w));
+void LogResult(RunState& st, ProgressView& view, BytesView kind, const Bytes& shown, bool done) {
+  if (done) view.AppendLog(Cat(kind, shown, " успешно удален"_w));
+  else LogFailure(st, view, Cat(kind, shown, " удалить не удалось..."_w));
 }
 
 // shown: the path as the walk gave it; on_disk: the folder's own names.
-void RemoveFolder(RunState& st, Window& win, const Bytes& shown_path, const Bytes& on_disk) {
+void RemoveFolder(RunState& st, const RunRequest& req, ProgressView& view, const Bytes& shown_path,
+                  const Bytes& on_disk) {
   const Bytes shown = cp1251::AsciiUpper(shown_path);
-  win.SetCurrentActionLine(Cat("Удаляется каталог "_w, shown));
-  win.Delay(kPaceMs);
-  LogResult(st, win, "Каталог "_w, shown, st.Fs.RemoveDirectory(on_disk, st.DestDir));
+  view.SetCurrentActionLine(Cat("Удаляется каталог "_w, shown));
+  view.Delay(kPaceMs);
+  LogResult(st, view, "Каталог "_w, shown, st.Fs.RemoveDirectory(on_disk, req.DestDir));
 }
 
 Bytes DirListFile(const RunState& st) { return st.Dirs.state + "del_dir.txt"; }
@@ -34,16 +35,16 @@ void PrepareDirList(RunState& st) {
   st.Fs.ReplaceFile(DirListFile(st), "");
 }
 
-void DeleteFilePass(RunState& st, Window& win, const WalkEntry& e) {
+void DeleteFilePass(RunState& st, const RunRequest& req, ProgressView& view, const WalkEntry& e) {
   // A folder link counts as a folder too, so this pass never follows one out
   // of the destination.
   if (e.CountsAsFolder()) return;  // left to DeleteDirectories
   const Bytes shown = cp1251::AsciiUpper(e.path);
-  win.SetCurrentActionLine(Cat("Удаляется файл "_w, shown));
-  win.Delay(kPaceMs);
+  view.SetCurrentActionLine(Cat("Удаляется файл "_w, shown));
+  view.Delay(kPaceMs);
   // By its on-disk path (the upper-cased one may name a case twin), and
   // through no link below the destination.
-  LogResult(st, win, "Файл "_w, shown, st.Fs.DeleteFile(e.disk_path, st.DestDir));
+  LogResult(st, view, "Файл "_w, shown, st.Fs.DeleteFile(e.disk_path, req.DestDir));
 }
 
 void CollectDirPass(RunState& st, BytesList& on_disk, const WalkEntry& e) {
@@ -52,13 +53,13 @@ void CollectDirPass(RunState& st, BytesList& on_disk, const WalkEntry& e) {
   on_disk.push_back(e.disk_path);
 }
 
-void DeleteDirectories(RunState& st, Window& win) {
+void DeleteDirectories(RunState& st, const RunRequest& req, ProgressView& view) {
   st.DirList.clear();
   BytesList on_disk;
-  // No report window: the file pass has already logged every entry it had
-  // to pass over.
+  // No report: the file pass has already logged every entry it had to pass
+  // over.
   WalkTree(
-      st, st.DestDir, [&](const WalkEntry& e) { CollectDirPass(st, on_disk, e); }, nullptr,
+      st, req.DestDir, [&](const WalkEntry& e) { CollectDirPass(st, on_disk, e); }, nullptr,
       CaseTwins::kEvery);
 
   // The list goes through the state folder and must come back readable,
@@ -73,7 +74,8 @@ void DeleteDirectories(RunState& st, Window& win) {
 
   // A folder stands before the folders inside it, so the reverse order
   // empties every folder before its turn comes.
-  for (size_t k = st.DirList.size(); k-- > 0;) RemoveFolder(st, win, st.DirList[k], on_disk[k]);
+  for (size_t k = st.DirList.size(); k-- > 0;)
+    RemoveFolder(st, req, view, st.DirList[k], on_disk[k]);
   st.Fs.DeleteFile(list_file, st.Dirs.state);  // a leftover does no harm: it is replaced
 }
 

@@ -13,12 +13,12 @@
 namespace ls {
 namespace {
 
-void AddNameRow(RunState& st, CopyPassState& pass, const Bytes& name) {
+void AddNameRow(RunState& st, const RunRequest& req, CopyPassState& pass, const Bytes& name) {
   if (!pass.names.insert(cp1251::Upper(name)).second) return;  // the name has its row
-  Bytes koi = InsertSuffix(name, st.AddK);
-  if (st.WebNames) koi = EncodeKoi8r(koi);
-  if (!st.Markup.Add(name, InsertSuffix(name, st.AddT), std::move(koi), InsertSuffix(name, st.AddM),
-                     RowKind::FileName))
+  Bytes koi = InsertSuffix(name, req.AddK);
+  if (req.WebNames) koi = EncodeKoi8r(koi);
+  if (!st.Markup.Add(name, InsertSuffix(name, req.AddT), std::move(koi),
+                     InsertSuffix(name, req.AddM), RowKind::FileName))
     ++pass.overflow;
 }
 
@@ -33,27 +33,28 @@ BytesView NotCopied(EntryKind kind) {
 
 }  // namespace
 
-void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e) {
+void CopyPass(RunState& st, const RunRequest& req, ProgressView& view, CopyPassState& pass,
+              const WalkEntry& e) {
   if (e.IsDot() || e.Kind() == EntryKind::kFolder) return;  // folders are walked, not copied
   const Bytes& path = e.path;
-  if (!IsReadable(e.Kind())) return LogFailure(st, win, Cat(path, NotCopied(e.Kind())));
+  if (!IsReadable(e.Kind())) return LogFailure(st, view, Cat(path, NotCopied(e.Kind())));
   // With web names the destination keeps the names as listed.
-  const Bytes target = MapToDest(st, st.WebNames ? e.disk_path : path);
-  if (!MakeTargetFolder(st, win, Bytes(FolderOf(target)))) return;
-  win.SetCurrentActionLine(
+  const Bytes target = MapToDest(req, req.WebNames ? e.disk_path : path);
+  if (!MakeTargetFolder(st, req, view, Bytes(FolderOf(target)))) return;
+  view.SetCurrentActionLine(
       Cat("Файл "_w, cp1251::Upper(path), " копируется в файл "_w, cp1251::Upper(target)));
-  win.Delay(50);
+  view.Delay(50);
   // The entry the walk listed, not whatever its upper-cased path would name.
   ReadableFile in = e.folder.OpenRead(e.entry);
   if (in.refusal != Refusal::kNone)  // it changed since it was listed
-    return LogFailure(st, win, Cat(path, NotCopied(EntryKind::kSpecial)));
+    return LogFailure(st, view, Cat(path, NotCopied(EntryKind::kSpecial)));
   if (!in) throw PlatformError::CannotOpen(path, in.error);
-  const Bytes dst = st.WebNames ? target : cp1251::Lower(target);
-  WriteResult out = st.Fs.Create(dst, st.DestDir, &in.id);
+  const Bytes dst = req.WebNames ? target : cp1251::Lower(target);
+  WriteResult out = st.Fs.Create(dst, req.DestDir, &in.id);
   const bool copied = out.refusal == Refusal::kNone;
   if (!copied) {
-    LogRefusal(st, win, target, out);
-    if (st.WebNames) st.UncopiedPages.insert(dst);  // the link pass leaves it alone
+    LogRefusal(st, view, target, out);
+    if (req.WebNames) st.UncopiedPages.insert(dst);  // the link pass leaves it alone
     // Stage 2 still writes the page's variants, unless its folder is refused.
     if (InRefusedFolder(st, target)) return;
   } else if (!out.file) {
@@ -64,22 +65,23 @@ void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e
   } else {
     if (!CopyBytes(in.file, out.file) || !out.file.Close())
       throw PlatformError::UnableToWrite(dst, errno);
-    win.AppendLog(Cat(path, " -> ", target));
+    view.AppendLog(Cat(path, " -> ", target));
   }
-  if (!IsHypertextPath(path, pass.extensions)) return;
+  if (!IsHypertextPath(path, req.Extensions)) return;
   ++st.HtmCount;
-  AddNameRow(st, pass, Bytes(FileNameOf(target)));
+  AddNameRow(st, req, pass, Bytes(FileNameOf(target)));
 }
 
-void RunCopyStage(RunState& st, Window& win, CopyPassState& pass) {
-  if (st.Workers <= 1)
+void RunCopyStage(RunState& st, const RunRequest& req, ProgressView& view, CopyPassState& pass) {
+  if (req.Workers <= 1)
     return WalkTree(
-        st, st.SourceDir, [&](const WalkEntry& e) { CopyPass(st, win, pass, e); }, &win);
-  CopyWorkers workers(win, st.Workers);
+        st, req.SourceDir, [&](const WalkEntry& e) { CopyPass(st, req, view, pass, e); }, &view);
+  CopyWorkers workers(view, req.Workers);
   pass.workers = &workers;
   try {
     WalkTree(
-        st, st.SourceDir, [&](const WalkEntry& e) { CopyPass(st, workers, pass, e); }, &workers);
+        st, req.SourceDir, [&](const WalkEntry& e) { CopyPass(st, req, workers, pass, e); },
+        &workers);
   } catch (...) {
     pass.workers = nullptr;
     workers.Finish();  // a copy handed over before this failed first

@@ -5,15 +5,15 @@
 #include <unordered_set>
 
 #include "run/passes/walk.h"
+#include "state/run_request.h"
 #include "state/run_state.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls {
 
 class CopyWorkers;
 
 struct CopyPassState {
-  BytesList extensions;             // the extension list, read once per pass
   std::unordered_set<Bytes> names;  // names met so far, upper-cased
   // Distinct names that found no room in the table: counted, never stored.
   size_t overflow = 0;
@@ -24,11 +24,12 @@ struct CopyPassState {
 // the copy and its row keep the on-disk spelling (the row's KOI8-R name in
 // KOI8-R, as the KOI8-R variant spells its links); without, created folders
 // are upper case and files lower case.
-void CopyPass(RunState& st, Window& win, CopyPassState& pass, const WalkEntry& e);
+void CopyPass(RunState& st, const RunRequest& req, ProgressView& view, CopyPassState& pass,
+              const WalkEntry& e);
 
 // Walks SourceDir with CopyPass, logging what the walk passes over. With
-// st.Workers above 1 the files' bytes are copied on that many threads, and
-// the window gets everything in the order one thread gives.
-void RunCopyStage(RunState& st, Window& win, CopyPassState& pass);
+// req.Workers above 1 the files' bytes are copied on that many threads, and
+// the view gets everything in the order one thread gives.
+void RunCopyStage(RunState& st, const RunRequest& req, ProgressView& view, CopyPassState& pass);
 
 }  // namespace ls

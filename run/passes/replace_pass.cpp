@@ -13,12 +13,6 @@
 namespace ls {
 namespace {
 
-bool AnyTicked(const Window& win) {
-  for (const Variant v : {Variant::Translate, Variant::Koi8, Variant::Mac})
-    if (win.Ticked(v)) return true;
-  return false;
-}
-
 // A written page for the link pass, with the links found while it was
 // written; an unread page has its links found by the pass. A page found to
 // have no links is not kept: the pass would have nothing to do there, and a
@@ -35,26 +29,28 @@ void AddPage(RunState& st, const Bytes& path, bool koi8r, LinkScanner& scanner, 
 
 }  // namespace
 
-void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e) {
+void ReplacePass(RunState& st, const RunRequest& req, ProgressView& view, ReplacePassState& pass,
+                 const WalkEntry& e) {
   // Stage 1 has logged every entry that is not a file to read.
-  if (!IsReadable(e.Kind()) || !IsHypertextPath(e.path, pass.extensions)) return;
+  if (!IsReadable(e.Kind()) || !IsHypertextPath(e.path, req.Extensions)) return;
   // With web names the targets keep the names as listed; without, they are
   // lower case and TransList gets the path as walked.
-  const Bytes mapped = MapToDest(st, st.WebNames ? e.disk_path : e.path);
+  const Bytes mapped = MapToDest(req, req.WebNames ? e.disk_path : e.path);
   if (InRefusedFolder(st, mapped)) return;  // stage 1 could not write there either
-  const std::array<Bytes, 3> targets = {
-      InsertSuffix(mapped, st.AddT), InsertSuffix(mapped, st.AddK), InsertSuffix(mapped, st.AddM)};
-  const auto spelled = [&](const Bytes& t) { return st.WebNames ? t : cp1251::Lower(t); };
+  const std::array<Bytes, 3> targets = {InsertSuffix(mapped, req.AddT),
+                                        InsertSuffix(mapped, req.AddK),
+                                        InsertSuffix(mapped, req.AddM)};
+  const auto spelled = [&](const Bytes& t) { return req.WebNames ? t : cp1251::Lower(t); };
   const Bytes trn = spelled(targets[0]), koi = spelled(targets[1]), mac = spelled(targets[2]);
   // With no variant ticked the engine opens nothing; neither does this.
-  const bool read = AnyTicked(win);
+  const bool read = req.AnyTicked();
   ReadableFile page;
   if (read) page = e.folder.OpenRead(e.entry);
   st.TransList.push_back(targets[0]);
-  if (!st.WebNames) {
-    if (pass.workers) pass.workers->Page(std::move(page), e.path, trn, koi, mac);
-    else FileCopyAndReplaceMarkup(st, win, pass.matcher, std::move(page), e.path, trn, koi, mac);
-    return;
+  if (!req.WebNames) {
+    if (pass.workers) return pass.workers->Page(std::move(page), e.path, trn, koi, mac);
+    return FileCopyAndReplaceMarkup(st, req, view, pass.matcher, std::move(page), e.path, trn, koi,
+                                    mac);
   }
   // The pages' links are found while the engine reads the page (the copy's
   // bytes) and writes the variants; they join WrittenPages in walk order.
@@ -66,17 +62,17 @@ void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEn
   };
   if (pass.workers) return pass.workers->Page(std::move(page), e.path, trn, koi, mac, gathered);
   pass.scans.Reset();
-  FileCopyAndReplaceMarkup(st, win, pass.matcher, std::move(page), e.path, trn, koi, mac,
+  FileCopyAndReplaceMarkup(st, req, view, pass.matcher, std::move(page), e.path, trn, koi, mac,
                            &pass.scans);
   gathered(pass.scans);
 }
 
-void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
-  ReplacePassState pass{extensions, MarkupMatcher(st.Markup), {}};
+void RunReplaceStage(RunState& st, const RunRequest& req, ProgressView& view) {
+  ReplacePassState pass{MarkupMatcher(st.Markup), {}};
   std::optional<ReplaceWorkers> workers;
-  if (st.Workers > 1) pass.workers = &workers.emplace(st, win, pass.matcher, st.Workers);
+  if (req.Workers > 1) pass.workers = &workers.emplace(st, req, view, pass.matcher, req.Workers);
   // Stage 1 has already logged the entries it had to pass over.
-  WalkTree(st, st.SourceDir, [&](const WalkEntry& e) { ReplacePass(st, win, pass, e); });
+  WalkTree(st, req.SourceDir, [&](const WalkEntry& e) { ReplacePass(st, req, view, pass, e); });
   if (workers) workers->Finish();
 }
 

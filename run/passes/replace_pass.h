@@ -3,15 +3,15 @@
 #include "run/engine/markup_engine.h"
 #include "run/engine/markup_matcher.h"
 #include "run/passes/walk.h"
+#include "state/run_request.h"
 #include "state/run_state.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls {
 
 class ReplaceWorkers;
 
 struct ReplacePassState {
-  BytesList extensions;               // the extension list, read once per pass
   MarkupMatcher matcher;              // the markup table, compiled once per pass
   PageScans scans;                    // web names: the link scanners, kept from page to page
   ReplaceWorkers* workers = nullptr;  // pages run on other threads, when given
@@ -24,10 +24,11 @@ struct ReplacePassState {
 // are the on-disk name with the suffix, and the copy and the variants this
 // run wrote go to WrittenPages with the links found while the engine read
 // and wrote them.
-void ReplacePass(RunState& st, Window& win, ReplacePassState& pass, const WalkEntry& e);
+void ReplacePass(RunState& st, const RunRequest& req, ProgressView& view, ReplacePassState& pass,
+                 const WalkEntry& e);
 
-// Walks SourceDir with ReplacePass, on st.Workers threads; fills
+// Walks SourceDir with ReplacePass, on req.Workers threads; fills
 // TransList and TargetDone.
-void RunReplaceStage(RunState& st, Window& win, const BytesList& extensions);
+void RunReplaceStage(RunState& st, const RunRequest& req, ProgressView& view);
 
 }  // namespace ls

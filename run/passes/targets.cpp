@@ -8,11 +8,12 @@
 
 namespace ls {
 
-bool MakeTargetFolder(RunState& st, Window& win, const Bytes& folder) {
+bool MakeTargetFolder(RunState& st, const RunRequest& req, ProgressView& view,
+                      const Bytes& folder) {
   if (InRefusedFolder(st, folder)) return false;
-  const WriteResult r = st.Fs.CreateFolders(folder, st.DestDir);
+  const WriteResult r = st.Fs.CreateFolders(folder, req.DestDir);
   if (r.refusal == Refusal::kNone) return true;
-  LogRefusal(st, win, folder, r);
+  LogRefusal(st, view, folder, r);
   return false;
 }
 
@@ -24,7 +25,7 @@ bool InRefusedFolder(const RunState& st, BytesView path) {
   });
 }
 
-void LogRefusal(RunState& st, Window& win, const Bytes& shown, const WriteResult& r) {
+void LogRefusal(RunState& st, ProgressView& view, const Bytes& shown, const WriteResult& r) {
   const Bytes where = shown.substr(0, std::min(r.where.size(), shown.size()));
   const bool folder =
       !r.where.empty() && r.where.size() < shown.size() && shown[r.where.size()] == kSep;
@@ -35,19 +36,19 @@ void LogRefusal(RunState& st, Window& win, const Bytes& shown, const WriteResult
                               ? " -> ссылка на месте каталога, в неё ничего не записывается"_w
                               : " -> имени соответствуют несколько каталогов, различающихся "
                                 "только регистром букв; в него ничего не записывается"_w;
-    return LogFailure(st, win, Cat(where, why));
+    return LogFailure(st, view, Cat(where, why));
   }
   switch (r.refusal) {
     case Refusal::kAmbiguous:
-      return LogFailure(st, win,
+      return LogFailure(st, view,
                         Cat(shown,
                             " -> имени соответствуют несколько файлов, различающихся только "
                             "регистром букв; файл не записан"_w));
     case Refusal::kSameFile:
-      return LogFailure(st, win, Cat(shown, " -> это тот же файл, что и исходный; не записан"_w));
+      return LogFailure(st, view, Cat(shown, " -> это тот же файл, что и исходный; не записан"_w));
     default:
       return LogFailure(
-          st, win,
+          st, view,
           Cat(shown,
               " -> на этом месте не обычный файл (канал, сокет или устройство); не записан"_w));
   }

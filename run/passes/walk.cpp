@@ -12,7 +12,7 @@ namespace {
 struct Walk {
   RunState& st;
   Visitor visit;
-  Window* report;
+  ProgressView* report;
   CaseTwins twins;
 
   void Report(const Bytes& line) const {
@@ -61,7 +61,8 @@ struct Walk {
 
 }  // namespace
 
-void WalkTree(RunState& st, const Bytes& folder, Visitor visit, Window* report, CaseTwins twins) {
+void WalkTree(RunState& st, const Bytes& folder, Visitor visit, ProgressView* report,
+              CaseTwins twins) {
   const Walk walk{st, visit, report, twins};
   Folder root = st.Fs.OpenFolder(folder);
   if (root) walk.WalkFolder(root, folder, folder);

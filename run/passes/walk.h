@@ -3,7 +3,7 @@
 #include "platform/folder.h"
 #include "platform/function_ref.h"
 #include "state/run_state.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls {
 
@@ -52,7 +52,7 @@ enum class CaseTwins {
 // failure in `report`'s log when it is given: entries whose names have no
 // Windows-1251 form, folders that cannot be read, and case twins after the
 // first (kFirstOnly), which also go to st.TwinsPassedOver.
-void WalkTree(RunState& st, const Bytes& folder, Visitor visit, Window* report = nullptr,
+void WalkTree(RunState& st, const Bytes& folder, Visitor visit, ProgressView* report = nullptr,
               CaseTwins twins = CaseTwins::kFirstOnly);
 
 }  // namespace ls

@@ -4,25 +4,25 @@
 
 namespace ls::test {
 
-void TraceWindow::AppendLog(const Bytes& line) {
+void TraceView::AppendLog(const Bytes& line) {
   trace.push_back("log " + cp1251::ToUtf8(line));
-  MemoryWindow::AppendLog(line);
+  MemoryView::AppendLog(line);
 }
 
-void TraceWindow::SetStageLine(const Bytes& text) {
+void TraceView::SetStageLine(const Bytes& text) {
   trace.push_back("action " + cp1251::ToUtf8(text));
-  MemoryWindow::SetStageLine(text);
+  MemoryView::SetStageLine(text);
 }
 
-void TraceWindow::SetCurrentActionLine(const Bytes& text) {
+void TraceView::SetCurrentActionLine(const Bytes& text) {
   trace.push_back("down " + cp1251::ToUtf8(text));
-  MemoryWindow::SetCurrentActionLine(text);
+  MemoryView::SetCurrentActionLine(text);
 }
 
-void TraceWindow::Delay(int32_t ms) {
+void TraceView::Delay(int32_t ms) {
   trace.push_back("delay " + std::to_string(ms));
   if (++delays == stop_at_delay) st_.StopFlag = true;
-  MemoryWindow::Delay(ms);
+  MemoryView::Delay(ms);
 }
 
 }  // namespace ls::test

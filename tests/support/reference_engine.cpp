@@ -52,8 +52,8 @@ bool NameFits(const MarkupRow& row, BytesView page, size_t p) {
 }
 
 // Row i matches at the start of a window of r bytes.
-bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32_t r,
-                BytesView src_path) {
+bool RowMatches(const RunState& st, const RunRequest& req, size_t i, const unsigned char* window,
+                int32_t r, BytesView src_path) {
   const int32_t len = st.Markup[i].len_src;
   const Bytes& src = st.Markup[i].src;
   if (len <= 0 || len > r || static_cast<size_t>(len) > src.size()) return false;
@@ -61,7 +61,7 @@ bool RowMatches(const RunState& st, size_t i, const unsigned char* window, int32
   Bytes lowered(reinterpret_cast<const char*>(window), static_cast<size_t>(len));
   lowered = cp1251::Lower(lowered);
   if (!EqualPrefix(lowered, src, len)) return false;
-  return !(CaseEqual(src_path, st.StartPage) && CaseEqual(src, FileNameOf(src_path)));
+  return !(CaseEqual(src_path, req.StartPage) && CaseEqual(src, FileNameOf(src_path)));
 }
 
 Bytes Replacement(const RunState& st, size_t v, size_t i) {
@@ -103,10 +103,10 @@ class StringSink : public VariantSink {
   Bytes& out_;
 };
 
-void PrepareLoop(RunState& st, TraceWindow& win, const LoopCase& c) {
+void PrepareLoop(RunState& st, RunRequest& req, TraceView& view, const LoopCase& c) {
   SetMarkupTable(st, c.rows);
-  st.StartPage = c.start_page;
-  win.stop_at_delay = c.stop_at_delay;
+  req.StartPage = c.start_page;
+  view.stop_at_delay = c.stop_at_delay;
 }
 
 Bytes ReadAll(RunState& st, const Bytes& path) {
@@ -125,9 +125,9 @@ void SetMarkupTable(RunState& st, const std::vector<MarkupRow>& rows) {
   st.Markup.Complete();
 }
 
-void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_path,
-                       const std::array<bool, 3>& ticked, const std::array<Bytes, 3>& target_paths,
-                       const std::array<Bytes*, 3>& out) {
+void ReferenceByteLoop(RunState& st, const RunRequest& req, ProgressView& view, BytesView page,
+                       BytesView src_path, const std::array<bool, 3>& ticked,
+                       const std::array<Bytes, 3>& target_paths, const std::array<Bytes*, 3>& out) {
   const size_t rows = st.Markup.Size();
   for (size_t p = 0;;) {
     if (p >= page.size()) return;
@@ -136,9 +136,9 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
     std::copy_n(page.data() + p, r, reinterpret_cast<char*>(window));
     size_t match = rows;
     for (size_t i = 0; i < rows; ++i) {
-      win.PumpEvents();
+      view.PumpEvents();
       if (st.StopFlag) return;
-      if (RowMatches(st, i, window, r, src_path) && NameFits(st.Markup[i], page, p)) {
+      if (RowMatches(st, req, i, window, r, src_path) && NameFits(st.Markup[i], page, p)) {
         match = i;
         break;
       }
@@ -149,10 +149,10 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
         const Bytes rep = Replacement(st, v, match);
         for (const char c : rep)
           if (out[v]) out[v]->push_back(c);
-        win.SetCurrentActionLine(Cat("В файле "_w, target_paths[v], " символы "_w,
-                                     cp1251::Upper(st.Markup[match].src), " заменены на "_w,
-                                     cp1251::Upper(rep)));
-        win.Delay(50);
+        view.SetCurrentActionLine(Cat("В файле "_w, target_paths[v], " символы "_w,
+                                      cp1251::Upper(st.Markup[match].src), " заменены на "_w,
+                                      cp1251::Upper(rep)));
+        view.Delay(50);
       }
       p += static_cast<size_t>(st.Markup[match].len_src);
     } else {
@@ -166,11 +166,11 @@ void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_
   }
 }
 
-void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& src,
-                                       const Bytes& trn, const Bytes& koi, const Bytes& mac) {
+void ReferenceFileCopyAndReplaceMarkup(RunState& st, const RunRequest& req, ProgressView& view,
+                                       const Bytes& src, const Bytes& trn, const Bytes& koi,
+                                       const Bytes& mac) {
   const std::array<Bytes, 3> paths = {trn, koi, mac};
-  std::array<bool, 3> ticked{};
-  for (size_t v = 0; v < 3; ++v) ticked[v] = win.Ticked(static_cast<Variant>(v));
+  const std::array<bool, 3> ticked = req.Variants;
   if (!ticked[0] && !ticked[1] && !ticked[2]) return;
   const Bytes page = ReadAll(st, src);
   std::array<Bytes, 3> data;
@@ -181,34 +181,36 @@ void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& s
     files[v] = st.Fs.Create(paths[v]).file;
     if (files[v]) out[v] = &data[v];
     ++st.TargetDone;
-    win.AppendLog(Cat(src, " -> ", paths[v]));
-    win.SetCurrentActionLine(Cat("Замена строк в файле "_w, cp1251::Upper(paths[v])));
-    win.Delay(100);
+    view.AppendLog(Cat(src, " -> ", paths[v]));
+    view.SetCurrentActionLine(Cat("Замена строк в файле "_w, cp1251::Upper(paths[v])));
+    view.Delay(100);
   }
-  win.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
-                       ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
-  win.Delay(50);
-  ReferenceByteLoop(st, win, page, src, ticked, paths, out);
+  view.SetStageLine(Cat("2 этап. Контекстная замена строк... ESC-прервать ("_w,
+                        ProgressPercent(st.TargetDone, st.TargetTotal), "%)"));
+  view.Delay(50);
+  ReferenceByteLoop(st, req, view, page, src, ticked, paths, out);
   for (size_t v = 0; v < 3; ++v)
     if (files[v]) files[v].WriteAll(data[v]);
 }
 
-void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& extensions) {
-  WalkTree(st, st.SourceDir, [&](const WalkEntry& e) {
+void ReferenceReplaceStage(RunState& st, const RunRequest& req, ProgressView& view) {
+  WalkTree(st, req.SourceDir, [&](const WalkEntry& e) {
     const Bytes& path = e.path;
-    if (st.Fs.IsFolder(path) || IsDotEntry(path) || !IsHypertextPath(path, extensions)) return;
-    const Bytes mapped = MapToDest(st, path);
-    ReferenceFileCopyAndReplaceMarkup(st, win, path, cp1251::Lower(InsertSuffix(mapped, st.AddT)),
-                                      cp1251::Lower(InsertSuffix(mapped, st.AddK)),
-                                      cp1251::Lower(InsertSuffix(mapped, st.AddM)));
-    st.TransList.push_back(InsertSuffix(mapped, st.AddT));
+    if (st.Fs.IsFolder(path) || IsDotEntry(path) || !IsHypertextPath(path, req.Extensions)) return;
+    const Bytes mapped = MapToDest(req, path);
+    ReferenceFileCopyAndReplaceMarkup(st, req, view, path,
+                                      cp1251::Lower(InsertSuffix(mapped, req.AddT)),
+                                      cp1251::Lower(InsertSuffix(mapped, req.AddK)),
+                                      cp1251::Lower(InsertSuffix(mapped, req.AddM)));
+    st.TransList.push_back(InsertSuffix(mapped, req.AddT));
   });
 }
 
 LoopResult RunEngineLoop(const LoopCase& c, MarkupMatcher* given) {
   RunState st;
-  TraceWindow win(st);
-  PrepareLoop(st, win, c);
+  RunRequest req;
+  TraceView view(st);
+  PrepareLoop(st, req, view, c);
   std::optional<MarkupMatcher> own;
   if (!given) {
     own.emplace(st.Markup);
@@ -220,22 +222,23 @@ LoopResult RunEngineLoop(const LoopCase& c, MarkupMatcher* given) {
   std::array<StringSink, 3> sinks{StringSink(r.out[0]), StringSink(r.out[1]), StringSink(r.out[2])};
   VariantTargets targets;
   for (size_t v = 0; v < 3; ++v) targets[v] = {c.ticked[v], c.target_paths[v], &sinks[v]};
-  const RowMask excluded = StartPageRows(st, matcher, c.src_path);
-  CopyAndReplace(st, win, matcher, src, c.src_path, targets,
+  const RowMask excluded = StartPageRows(req.StartPage, matcher, c.src_path);
+  CopyAndReplace(RunContext(st, view), matcher, src, c.src_path, targets,
                  excluded.empty() ? nullptr : &excluded);
-  r.trace = std::move(win.trace);
+  r.trace = std::move(view.trace);
   r.stopped = st.StopFlag;
   return r;
 }
 
 LoopResult RunReferenceLoop(const LoopCase& c) {
   RunState st;
-  TraceWindow win(st);
-  PrepareLoop(st, win, c);
+  RunRequest req;
+  TraceView view(st);
+  PrepareLoop(st, req, view, c);
   LoopResult r;
-  ReferenceByteLoop(st, win, c.page, c.src_path, c.ticked, c.target_paths,
+  ReferenceByteLoop(st, req, view, c.page, c.src_path, c.ticked, c.target_paths,
                     {&r.out[0], &r.out[1], &r.out[2]});
-  r.trace = std::move(win.trace);
+  r.trace = std::move(view.trace);
   r.stopped = st.StopFlag;
   return r;
 }

@@ -9,8 +9,9 @@
 
 #include "run/engine/markup_matcher.h"
 #include "run/engine/simd_path.h"
+#include "state/run_request.h"
 #include "state/run_state.h"
-#include "state/window.h"
+#include "state/run_view.h"
 
 namespace ls::test {
 
@@ -20,17 +21,18 @@ void SetMarkupTable(RunState& st, const std::vector<MarkupRow>& rows);
 
 // The byte loop over a page held in memory. Variants that are ticked get
 // their status lines and delays; those with a non-null output their bytes.
-void ReferenceByteLoop(RunState& st, Window& win, BytesView page, BytesView src_path,
-                       const std::array<bool, 3>& ticked, const std::array<Bytes, 3>& target_paths,
-                       const std::array<Bytes*, 3>& out);
+void ReferenceByteLoop(RunState& st, const RunRequest& req, ProgressView& view, BytesView page,
+                       BytesView src_path, const std::array<bool, 3>& ticked,
+                       const std::array<Bytes, 3>& target_paths, const std::array<Bytes*, 3>& out);
 
 // One page from file to files (read whole, written at the end); failures
 // are silent: an unreadable page is empty, an uncreatable target is skipped.
-void ReferenceFileCopyAndReplaceMarkup(RunState& st, Window& win, const Bytes& src,
-                                       const Bytes& trn, const Bytes& koi, const Bytes& mac);
+void ReferenceFileCopyAndReplaceMarkup(RunState& st, const RunRequest& req, ProgressView& view,
+                                       const Bytes& src, const Bytes& trn, const Bytes& koi,
+                                       const Bytes& mac);
 
 // Stage 2 over SourceDir with the reference engine.
-void ReferenceReplaceStage(RunState& st, Window& win, const BytesList& extensions);
+void ReferenceReplaceStage(RunState& st, const RunRequest& req, ProgressView& view);
 
 // One page's byte loop, in memory, for running both engines on.
 struct LoopCase {

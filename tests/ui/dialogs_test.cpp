@@ -10,13 +10,13 @@
 #include <filesystem>
 
 #include "platform/fs.h"
-#include "state/memory_window.h"
 #include "support/temp_tree.h"
 #include "ui/authors_address.h"
 #include "ui/extension_list_dialog.h"
 #include "ui/file_dialog.h"
 #include "ui/folder_dialog.h"
 #include "ui/help_dialog.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/sequence_editor.h"
 #include "ui/text.h"
@@ -59,7 +59,7 @@ class DialogTest : public ::testing::Test {
 
   TempTree t;
   RunState st;
-  MemoryWindow win{st};
+  MainWindow win{st};  // where the settings and the sequence file's name are kept
   QString root = Q(t.Path());
 
  private:
@@ -160,7 +160,7 @@ TEST_F(FolderChooser, OpeningAFolderMovesTheProcessThereForRelativeNames) {
   d.CancelButton->click();                  // the move stays whichever way the window closes
   EXPECT_EQ(QDir::currentPath(), root + "/a");
 
-  st.SeqName = "bare.seq";
+  win.SetEditText(Edit::Seq, "bare.seq");
   SequenceEditor editor(st, win);
   editor.show();
   EXPECT_EQ(editor.SequenceText->toPlainText(), "in a");
@@ -230,19 +230,14 @@ TEST(BrowsableVolumes, RootFirstThenRealVolumesByName) {
 // ---- extension list ------------------------------------------------------
 
 // The main window reads the extension list straight from the dialog's edit.
-class ExtWindow : public MemoryWindow {
- public:
-  using MemoryWindow::MemoryWindow;
-  Bytes ExtensionListText() const override {
-    return FileTextFromEditor(dialog->ExtensionsEdit->toPlainText(), "extensions");
-  }
-  ExtensionListDialog* dialog = nullptr;
-};
+// The main window with the extension list as its only dialog.
+void Attach(MainWindow& w, ExtensionListDialog& d) {
+  w.SetDialogs({nullptr, &d, nullptr, nullptr, nullptr});
+}
 
 TEST_F(DialogTest, ExtensionListSavesWithoutTheEmptyLastLine) {
-  ExtWindow w(st);
-  ExtensionListDialog d(st, w);
-  w.dialog = &d;
+  ExtensionListDialog d(win);
+  Attach(win, d);
   d.show();
   d.ExtensionsEdit->setPlainText("htm\n\nshtml\n");
   d.AcceptButton->click();
@@ -255,9 +250,8 @@ TEST_F(DialogTest, ExtensionListSavesWithoutTheEmptyLastLine) {
 
 TEST_F(DialogTest, ExtensionListStaysOpenWhenTheSettingsCannotBeSaved) {
   st.IniName = t.Root() + "no such folder/lingsite.ini";
-  ExtWindow w(st);
-  ExtensionListDialog d(st, w);
-  w.dialog = &d;
+  ExtensionListDialog d(win);
+  Attach(win, d);
   d.show();
   d.AcceptButton->click();
   EXPECT_TRUE(d.isVisible());
@@ -317,12 +311,12 @@ TEST_F(DialogTest, AddressLabelOpensTheAuthorsAddress) {
 
 TEST_F(DialogTest, SequenceEditorReloadsTheFileAfterReturn) {
   t.Write("run.seq", "cmd1 %t\r\ncmd2\r\n");
-  st.SeqName = t.Root() + "run.seq";
+  win.SetEditText(Edit::Seq, t.Root() + "run.seq");
   SequenceEditor d(st, win);
   EXPECT_EQ(d.FileNameLabel->text(), "Label1");
   d.show();
   EXPECT_EQ(d.SequenceText->toPlainText(), "cmd1 %t\ncmd2\n");
-  EXPECT_EQ(d.FileNameLabel->text(), FromCp(st.SeqName));
+  EXPECT_EQ(d.FileNameLabel->text(), FromCp(win.SeqName()));
   d.SequenceText->setPlainText("edited");
   d.BackButton->click();
   EXPECT_FALSE(d.isVisible());
@@ -334,7 +328,7 @@ TEST_F(DialogTest, SequenceEditorReloadsTheFileAfterReturn) {
 TEST_F(DialogTest, SequenceEditorSavesUnderAnExistingNameWithoutAsking) {
   t.Write("run.seq", "old");
   t.Write("other.seq", "to be replaced");
-  st.SeqName = t.Root() + "run.seq";
+  win.SetEditText(Edit::Seq, t.Root() + "run.seq");
   SequenceEditor d(st, win);
   d.show();
   d.SequenceText->setPlainText(QString::fromUtf8("перевод %t\nвторая"));
@@ -342,7 +336,7 @@ TEST_F(DialogTest, SequenceEditorSavesUnderAnExistingNameWithoutAsking) {
   FileDialog::QueueAnswer(std::nullopt);  // cancelled: nothing happens
   d.SaveButton->click();
   EXPECT_TRUE(d.isVisible());
-  EXPECT_EQ(st.SeqName, t.Root() + "run.seq");
+  EXPECT_EQ(win.SeqName(), t.Root() + "run.seq");
 
   // Case twins: no guess which one to overwrite; the dialog stays open.
   t.Write("twin.seq", "a");
@@ -361,7 +355,7 @@ TEST_F(DialogTest, SequenceEditorSavesUnderAnExistingNameWithoutAsking) {
   EXPECT_FALSE(t.Exists("Other.SEQ"));
   EXPECT_EQ(t.Read("run.seq"), "old");
   EXPECT_EQ(win.EditText(Edit::Seq), t.Root() + "other.seq");  // as the file is spelled
-  EXPECT_EQ(st.SeqName, t.Root() + "other.seq");
+  EXPECT_EQ(win.SeqName(), t.Root() + "other.seq");
   EXPECT_EQ(MessageBox::History().size(), 1u);
 
   ASSERT_EQ(FileDialog::History().size(), 3u);
@@ -387,10 +381,10 @@ TEST_F(DialogTest, SavingTheLoadedTextUnchangedGivesTheFileBack) {
   };
   for (const auto& c : cases) {
     t.Write("s.seq", c.file);
-    st.SeqName = t.Root() + "s.seq";
+    win.SetEditText(Edit::Seq, t.Root() + "s.seq");
     SequenceEditor d(st, win);
     d.show();
-    FileDialog::QueueAnswer(FromCp(st.SeqName));
+    FileDialog::QueueAnswer(FromCp(win.SeqName()));
     d.SaveButton->click();
     EXPECT_EQ(t.Read("s.seq"), c.saved) << test::U(c.file);
   }
@@ -398,13 +392,13 @@ TEST_F(DialogTest, SavingTheLoadedTextUnchangedGivesTheFileBack) {
 
 TEST_F(DialogTest, MissingSequenceFileIsReportedAndTypedLinesCreateIt) {
   t.Write("a.seq", "from a");
-  st.SeqName = t.Root() + "a.seq";
+  win.SetEditText(Edit::Seq, t.Root() + "a.seq");
   SequenceEditor d(st, win);
   d.show();
   d.close();
 
   ASSERT_TRUE(QDir::setCurrent(root));
-  st.SeqName = "missing.seq";  // a bare name is reported with its full path
+  win.SetEditText(Edit::Seq, "missing.seq");  // a bare name is reported with its full path
   d.show();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(Errors(), QStringList{"Cannot open file " + root + "/missing.seq"});
@@ -422,7 +416,7 @@ TEST_F(DialogTest, UnwritableSequenceFileIsReportedAndTheEditorStaysOpen) {
   t.Write("run.seq", "x");
   t.Write("locked.seq", "locked");
   ::chmod((t.Path() / "locked.seq").c_str(), 0444);
-  st.SeqName = t.Root() + "run.seq";
+  win.SetEditText(Edit::Seq, t.Root() + "run.seq");
   SequenceEditor d(st, win);
   d.show();
 
@@ -430,7 +424,7 @@ TEST_F(DialogTest, UnwritableSequenceFileIsReportedAndTheEditorStaysOpen) {
   d.SaveButton->click();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(Errors(), QStringList{"Cannot create file " + root + "/locked.seq"});
-  EXPECT_EQ(st.SeqName, t.Root() + "locked.seq");  // already names the new file
+  EXPECT_EQ(win.SeqName(), t.Root() + "locked.seq");  // already names the new file
   EXPECT_EQ(win.EditText(Edit::Seq), t.Root() + "locked.seq");
   EXPECT_EQ(t.Read("locked.seq"), "locked");
 }
@@ -448,8 +442,8 @@ void ShowActive(Dialog& d) {
 TEST_F(DialogTest, EscClosesNoneOfTheDialogsWithoutACancelButtonAndLosesNothing) {
   t.Write("lingsite.txt", "help");
   t.Write("run.seq", "old");
-  st.SeqName = t.Root() + "run.seq";
-  ExtensionListDialog extensions(st, win);
+  win.SetEditText(Edit::Seq, t.Root() + "run.seq");
+  ExtensionListDialog extensions(win);
   HelpDialog help(st);
   SequenceEditor sequence(st, win);
   const struct {
@@ -473,8 +467,8 @@ TEST_F(DialogTest, EscClosesNoneOfTheDialogsWithoutACancelButtonAndLosesNothing)
 
 TEST_F(DialogTest, TabLeavesTheMultiLineEditsInsteadOfTypingATab) {
   t.Write("run.seq", "cmd");
-  st.SeqName = t.Root() + "run.seq";
-  ExtensionListDialog extensions(st, win);
+  win.SetEditText(Edit::Seq, t.Root() + "run.seq");
+  ExtensionListDialog extensions(win);
   SequenceEditor sequence(st, win);
   const struct {
     QDialog* dialog;
@@ -506,15 +500,14 @@ void ExpectWarningAbout(const QString& field, const QString& character) {
 
 TEST_F(DialogTest, TextsOutsideTheCodePageAreRefusedWithAWarningAndNothingIsSaved) {
   t.Write("run.seq", "old");
-  st.SeqName = t.Root() + "run.seq";
-  ExtWindow w(st);
-  ExtensionListDialog extensions(st, w);
-  w.dialog = &extensions;
+  win.SetEditText(Edit::Seq, t.Root() + "run.seq");
+  ExtensionListDialog extensions(win);
+  Attach(win, extensions);
   extensions.show();
   extensions.ExtensionsEdit->setPlainText(QString::fromUtf8("htm\nhtm✓"));
   extensions.AcceptButton->click();
   EXPECT_TRUE(extensions.isVisible());
-  ExpectWarningAbout("extensions", QString::fromUtf8("✓"));
+  ExpectWarningAbout("Список расширений", QString::fromUtf8("✓"));
   EXPECT_FALSE(t.Exists("lingsite.ini"));
   EXPECT_EQ(extensions.ExtensionsEdit->toPlainText(), QString::fromUtf8("htm\nhtm✓"));
 
@@ -533,8 +526,8 @@ TEST_F(DialogTest, TextsOutsideTheCodePageAreRefusedWithAWarningAndNothingIsSave
   sequence.SaveButton->click();
   EXPECT_TRUE(sequence.isVisible());
   ExpectWarningAbout("Имя файла", QString::fromUtf8("日"));
-  EXPECT_EQ(st.SeqName, t.Root() + "run.seq");
-  EXPECT_EQ(win.EditText(Edit::Seq), "");
+  EXPECT_EQ(win.SeqName(), t.Root() + "run.seq");
+  EXPECT_EQ(win.EditText(Edit::Seq), t.Root() + "run.seq");
   EXPECT_EQ(t.Read("run.seq"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.Path()), {}), 1);
 }

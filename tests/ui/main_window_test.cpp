@@ -45,10 +45,10 @@ class MainWindow : public ProgramTest {
     home.Write("site/Docs/Other.htm", "other");
     home.Write("site/img/logo.gif", "GIF89a");
     home.Write("run.seq", "");
-    Main().SetEditText(Edit::Source, home.Root() + "site");
-    Main().SetEditText(Edit::Dest, home.Root() + "out");
-    Main().SetEditText(Edit::StartPage, home.Root() + "site/start.htm");
-    Main().SetEditText(Edit::Seq, home.Root() + "run.seq");
+    Main().SetEditText(ui::Edit::Source, home.Root() + "site");
+    Main().SetEditText(ui::Edit::Dest, home.Root() + "out");
+    Main().SetEditText(ui::Edit::StartPage, home.Root() + "site/start.htm");
+    Main().SetEditText(ui::Edit::Seq, home.Root() + "run.seq");
   }
 
   // Runs `during` once, at the first log line of a copied file.
@@ -79,13 +79,13 @@ TEST_F(MainWindow, FirstStartWithoutSettingsShowsTheDefaultsAndTheHelpText) {
   EXPECT_EQ(Text(f.DestEdit), "/home/anna/site-variants/");
   EXPECT_EQ(Text(f.StartPageEdit), "/home/anna/site/start.htm");
   EXPECT_EQ(Text(f.SequenceEdit), "seq_00.seq");
-  EXPECT_EQ(st.SourceDir, "/home/anna/site/");
-  EXPECT_EQ(st.DestDir, "/home/anna/site-variants/");
-  EXPECT_EQ(st.StartPage, "/home/anna/site/start.htm");
-  EXPECT_EQ(st.SeqName, "seq_00.seq");
+  EXPECT_EQ(Main().SourceDir(), "/home/anna/site/");
+  EXPECT_EQ(Main().DestDir(), "/home/anna/site-variants/");
+  EXPECT_EQ(Main().StartPage(), "/home/anna/site/start.htm");
+  EXPECT_EQ(Main().SeqName(), "seq_00.seq");
   EXPECT_EQ(st.IniName, home.Root() + "lingsite.ini");
   EXPECT_EQ(f.ExtensionListText(), "htm");
-  EXPECT_EQ(st.RepCount, 1);
+  EXPECT_EQ(Main().RepCount(), 1);
   for (QCheckBox* c : {f.TranslateCheck, f.Koi8Check, f.MacCheck}) EXPECT_TRUE(c->isChecked());
   EXPECT_FALSE(f.MacCheck->isEnabled());  // until the first run ends
   EXPECT_EQ(U(f.LogText()), kHelp);
@@ -153,7 +153,7 @@ TEST_F(MainWindow, FolderFieldsAreNormalisedAsTheUserTypes) {
        ""},
   };
   for (QLineEdit* edit : {Main().SourceEdit, Main().DestEdit}) {
-    const Bytes& dir = edit == Main().SourceEdit ? st.SourceDir : st.DestDir;
+    const Bytes& dir = edit == Main().SourceEdit ? Main().SourceDir() : Main().DestDir();
     for (const Case& c : cases) {
       edit->setText(c.start);
       c.keys(edit);
@@ -163,7 +163,7 @@ TEST_F(MainWindow, FolderFieldsAreNormalisedAsTheUserTypes) {
   }
   // Start page and sequence fields are taken as typed.
   Main().StartPageEdit->setText("D:/Site/X.HTM");
-  EXPECT_EQ(st.StartPage, "D:/Site/X.HTM");
+  EXPECT_EQ(Main().StartPage(), "D:/Site/X.HTM");
 }
 
 TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
@@ -171,14 +171,14 @@ TEST_F(MainWindow, StartPagePickedInTheDialogIsHeldInLowerCase) {
   PointAtSite();
   FileDialog::QueueAnswer(std::nullopt);  // cancelled: nothing changes
   QTest::mouseClick(Main().StartPageButton, Qt::LeftButton);
-  EXPECT_EQ(st.StartPage, home.Root() + "site/start.htm");
+  EXPECT_EQ(Main().StartPage(), home.Root() + "site/start.htm");
 
   home.Write("site/Sub/Index.HTM", "");
   FileDialog::QueueAnswer(ui::FromCp(home.Root() + "site/Sub/../Sub/Index.HTM"));
   QTest::mouseClick(Main().StartPageButton, Qt::LeftButton);
   const Bytes expected = cp1251::Lower(home.Root() + "site/sub/index.htm");
   EXPECT_EQ(ui::TryToCp(Main().StartPageEdit->text()), expected);
-  EXPECT_EQ(st.StartPage, expected);
+  EXPECT_EQ(Main().StartPage(), expected);
 
   ASSERT_EQ(FileDialog::History().size(), 2u);
   const ui::FileDialogSpec& request = FileDialog::History()[1];
@@ -209,7 +209,7 @@ TEST_F(MainWindow, FileDialogsTakeATypedNameInAnyCaseAndRefuseToGuessBetweenCase
   });
   Main().StartPageEdit->setText("");
   QTest::mouseClick(Main().StartPageButton, Qt::LeftButton);
-  EXPECT_EQ(st.StartPage, cp1251::Lower(home.Root() + "site/start.htm"));
+  EXPECT_EQ(Main().StartPage(), cp1251::Lower(home.Root() + "site/start.htm"));
 
   const std::string root = U(home.Root());
   FileDialog::QueueAnswer(QString::fromStdString(root + "RUN.SEQ"));
@@ -249,8 +249,8 @@ TEST_F(MainWindow, FolderChooserFillsTheFieldOnlyWhenAccepted) {
   QTest::mouseClick(Main().SourceFolderButton, Qt::LeftButton);
   EXPECT_EQ(caption, " Исходный каталог");
   const Bytes folder = ui::TryToCp(Windows().folder_dialog.CurrentFolder()).value();
-  EXPECT_EQ(st.SourceDir, cp1251::Lower(folder == "/" ? folder : folder + "/"));
-  EXPECT_EQ(ui::TryToCp(Main().SourceEdit->text()), st.SourceDir);
+  EXPECT_EQ(Main().SourceDir(), cp1251::Lower(folder == "/" ? folder : folder + "/"));
+  EXPECT_EQ(ui::TryToCp(Main().SourceEdit->text()), Main().SourceDir());
 }
 
 TEST_F(MainWindow, SequenceButtonSavesThenEditsOrFirstPicksTheFile) {
@@ -408,7 +408,7 @@ TEST_F(MainWindow, TextsOutsideTheCodePageStayAsTypedAndStopTheRunWithAWarning) 
                       Qt::NoModifier);
   const QString typed = ui::FromCp(site) + QString::fromUtf8("mü/");
   EXPECT_EQ(Main().SourceEdit->text(), typed);
-  EXPECT_EQ(st.SourceDir, site + "m/");  // the last text it could take
+  EXPECT_EQ(Main().SourceDir(), site + "m/");  // the last text it could take
   refused("Откуда копировать", "ü");
   EXPECT_EQ(Main().SourceEdit->text(), typed);
 

@@ -135,7 +135,7 @@ TEST_F(ReplaceWindow, AcceptCountsUpToTheLastValidRowAndStoresThatMany) {
     ClearGrid();
     for (const Cell& cell : c.cells) ReplacementTable().SetCell(cell.col, cell.row, cell.text);
     QTest::mouseClick(ReplacementTable().AcceptButton, Qt::LeftButton);
-    EXPECT_EQ(st.RepCount, c.rep_count) << c.name;
+    EXPECT_EQ(Main().RepCount(), c.rep_count) << c.name;
     EXPECT_FALSE(ReplacementTable().isVisible()) << c.name;
     EXPECT_TRUE(IniHas("RepCount=" + std::to_string(c.rep_count))) << c.name;
   }
@@ -149,7 +149,7 @@ TEST_F(ReplaceWindow, AcceptCountsUpToTheLastValidRowAndStoresThatMany) {
   ReplacementTable().SetCell(4, 5, "d");
   ReplacementTable().SetCell(1, 7, "after");
   QTest::mouseClick(ReplacementTable().AcceptButton, Qt::LeftButton);
-  EXPECT_EQ(st.RepCount, 5);
+  EXPECT_EQ(Main().RepCount(), 5);
   for (const char* line : {"Src_3=lone", "Src_4=", "DstMac_5=d"}) EXPECT_TRUE(IniHas(line)) << line;
   EXPECT_FALSE(IniHas("Src_7=after"));
 }
@@ -161,7 +161,7 @@ TEST_F(ReplaceWindow, AnEditInProgressIsKept) {
   ASSERT_NE(TypeInto(2, 1, "typed"), nullptr);
   ReplacementTable().AcceptButton->click();  // as its Alt key does: the focus stays in the cell
   EXPECT_EQ(ReplacementTable().Cell(2, 1), "typed");
-  EXPECT_EQ(st.RepCount, 1);
+  EXPECT_EQ(Main().RepCount(), 1);
   EXPECT_TRUE(IniHas("DstTrn_1=typed"));
 
   // The close box saves nothing, but the run still sees the cell.
@@ -170,7 +170,7 @@ TEST_F(ReplaceWindow, AnEditInProgressIsKept) {
   ReplacementTable().SetCell(1, 2, "more");
   ReplacementTable().close();
   EXPECT_EQ(Main().GridCell(3, 2), "koi");
-  EXPECT_EQ(st.RepCount, 1);
+  EXPECT_EQ(Main().RepCount(), 1);
   EXPECT_FALSE(IniHas("Src_2=more"));
 }
 
@@ -201,7 +201,7 @@ TEST_F(ReplaceWindow, OpeningReloadsEverySettingAndNumbersTheStoredRows) {
   QTest::mouseClick(Main().ReplacementsButton, Qt::LeftButton);
   EXPECT_TRUE(shown);
   EXPECT_FALSE(ReplacementTable().isVisible());
-  EXPECT_EQ(st.RepCount, 2);  // row 3 was empty, row 5 has no replacement
+  EXPECT_EQ(Main().RepCount(), 2);  // row 3 was empty, row 5 has no replacement
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "batch/batch_window.h"
+#include "batch/batch_view.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,7 +38,7 @@ const char* AnswerName(Answer a) {
 
 }  // namespace
 
-void BatchWindow::AppendLog(const Bytes& line) {
+void BatchView::AppendLog(const Bytes& line) {
   log_.Append(line);
   if (console_.quiet) return;
   if (progress_shown_) EndProgress();
@@ -46,50 +46,50 @@ void BatchWindow::AppendLog(const Bytes& line) {
   std::fputc('\n', stdout);
 }
 
-void BatchWindow::SetStageLine(const Bytes& text) {
-  MemoryWindow::SetStageLine(text);
+void BatchView::SetStageLine(const Bytes& text) {
+  MemoryView::SetStageLine(text);
   DrawProgress();
 }
 
-void BatchWindow::SetCurrentActionLine(const Bytes& text) {
-  MemoryWindow::SetCurrentActionLine(text);
+void BatchView::SetCurrentActionLine(const Bytes& text) {
+  MemoryView::SetCurrentActionLine(text);
   DrawProgress();
 }
 
 // One by one where the progress line shows them or --pace waits after
 // each; else at once.
-void BatchWindow::ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) {
-  if (console_.progress || console_.pace) return Window::ShowActionLines(lines, ms);
-  MemoryWindow::ShowActionLines(lines, ms);
+void BatchView::ShowActionLines(std::span<const Bytes* const> lines, int32_t ms) {
+  if (console_.progress || console_.pace) return ProgressView::ShowActionLines(lines, ms);
+  MemoryView::ShowActionLines(lines, ms);
 }
 
-void BatchWindow::Delay(int32_t ms) {
-  MemoryWindow::Delay(ms);
+void BatchView::Delay(int32_t ms) {
+  MemoryView::Delay(ms);
   if (console_.pace) Wait(ms);
 }
 
 // The sequence's own pause is kept with or without --pace.
-void BatchWindow::UserPause(int32_t ms) {
-  MemoryWindow::UserPause(ms);
+void BatchView::UserPause(int32_t ms) {
+  MemoryView::UserPause(ms);
   Wait(ms);
 }
 
-void BatchWindow::Wait(int32_t ms) {
+void BatchView::Wait(int32_t ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!interrupted_ && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   PumpEvents();
 }
 
-void BatchWindow::PumpEvents() {
-  MemoryWindow::PumpEvents();
+void BatchView::PumpEvents() {
+  MemoryView::PumpEvents();
   if (interrupted_) st_.StopFlag = true;
   if (progress_due_) DrawProgress();
 }
 
-Answer BatchWindow::ShowMessage(MsgKind kind, const Bytes& text) {
+Answer BatchView::ShowMessage(MsgKind kind, const Bytes& text) {
   if (kind == MsgKind::ConfirmYesNo) QueueAnswer(console_.clean ? Answer::Yes : Answer::No);
-  const Answer a = MemoryWindow::ShowMessage(kind, text);
+  const Answer a = MemoryView::ShowMessage(kind, text);
   EndProgress();
   const char* label = kind == MsgKind::Warning ? "Warning: "
                       : kind == MsgKind::Error ? "Error: "
@@ -102,7 +102,7 @@ Answer BatchWindow::ShowMessage(MsgKind kind, const Bytes& text) {
   return a;
 }
 
-void BatchWindow::DrawProgress() {
+void BatchView::DrawProgress() {
   if (!console_.progress) return;
   const auto now = std::chrono::steady_clock::now();
   progress_due_ = now - last_draw_ < std::chrono::milliseconds(50);
@@ -124,7 +124,7 @@ void BatchWindow::DrawProgress() {
   progress_shown_ = true;
 }
 
-void BatchWindow::EndProgress() {
+void BatchView::EndProgress() {
   std::fflush(stdout);
   if (!progress_shown_) return;
   std::fputs("\r\x1b[K", stderr);

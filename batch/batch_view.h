@@ -1,11 +1,12 @@
 #pragma once
-// The window of the command-line program: the log on standard output,
-// messages and progress on standard error, Ctrl-C as Esc.
+// The view and the prompter of the command-line program: the log on
+// standard output, messages and progress on standard error, Ctrl-C as Esc.
 #include <chrono>
 #include <csignal>
 
 #include "batch/log_spool.h"
-#include "state/memory_window.h"
+#include "state/memory_view.h"
+#include "state/run_state.h"
 
 namespace ls::batch {
 
@@ -16,16 +17,16 @@ struct Console {
   bool progress = false;  // standard error is a terminal
 };
 
-class BatchWindow : public MemoryWindow {
+class BatchView : public MemoryView {
  public:
-  // interrupted: set by the Ctrl-C handler.
-  BatchWindow(RunState& st, Console console, const volatile std::sig_atomic_t& interrupted)
-      : MemoryWindow(st), console_(console), interrupted_(interrupted) {}
-  ~BatchWindow() override { EndProgress(); }
+  // interrupted: set by the Ctrl-C handler; it sets st.StopFlag at the next
+  // event pump.
+  BatchView(RunState& st, Console console, const volatile std::sig_atomic_t& interrupted)
+      : st_(st), console_(console), interrupted_(interrupted) {}
+  ~BatchView() override { EndProgress(); }
 
   void AppendLog(const Bytes& line) override;
   void ClearLog() override { log_.Clear(); }
-  Bytes LogText() const override { return log_.Text(); }
   bool WriteLog(FileHandle& out) override { return log_.WriteTo(out); }
   void SetStageLine(const Bytes& text) override;
   void SetCurrentActionLine(const Bytes& text) override;
@@ -47,8 +48,9 @@ class BatchWindow : public MemoryWindow {
   // Sleeps ms milliseconds, or until Ctrl-C, then handles the events.
   void Wait(int32_t ms);
 
+  RunState& st_;
   Console console_;
-  mutable LogSpool log_;  // LogText() reads it back
+  LogSpool log_;
   const volatile std::sig_atomic_t& interrupted_;
   bool progress_shown_ = false;
   bool progress_due_ = false;  // an update not drawn yet
